@@ -1,0 +1,57 @@
+#pragma once
+// INI files in the format of the Windows private-profile functions: "[section]" lines and
+// "key=value" lines, names compared without regard to case, blanks around names and values ignored,
+// no quoting added on write. A file written by those functions loads unchanged, and unrelated lines,
+// comments and order survive a write.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bms::link {
+
+class PrivateProfile {
+public:
+  PrivateProfile() = default;
+  explicit PrivateProfile(std::filesystem::path path) : path_(std::move(path)) { reload(); }
+
+  // Reads the file again; a missing or unreadable file is an empty profile.
+  void reload();
+  // Writes the whole profile with CR LF line ends; false when the file cannot be written.
+  bool save() const;
+
+  void parse(std::string_view text);
+  std::string serialise() const;
+
+  std::optional<std::string> value(std::string_view section, std::string_view key) const;
+  // Like the profile-string function: the value cut to `maxChars` characters, or the default.
+  std::string readString(std::string_view section, std::string_view key, std::string_view fallback,
+                         std::size_t maxChars = std::string::npos) const;
+  // Leading decimal number of the value; the default when the key is missing or holds no number.
+  long long readInt(std::string_view section, std::string_view key, long long fallback) const;
+
+  void write(std::string_view section, std::string_view key, std::string_view value);
+
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  struct Line {
+    std::string raw;     // as read, without its line end
+    std::string section; // section it belongs to (for key lines and the header itself)
+    std::string key;     // empty unless this is a key line
+    bool header = false;
+  };
+  const Line* find(std::string_view section, std::string_view key) const;
+
+  std::filesystem::path path_;
+  std::vector<Line> lines_;
+};
+
+// Number at the start of a text (optional sign, decimal digits, blanks before); nothing otherwise.
+std::optional<long long> leadingInteger(std::string_view text);
+// The whole text as a decimal integer (blanks around allowed); nothing otherwise.
+std::optional<long long> wholeInteger(std::string_view text);
+
+} // namespace bms::link

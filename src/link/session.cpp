@@ -1,0 +1,109 @@
+#include "link/session.h"
+
+#include "link/command_catalogue.h"
+#include "link/frame.h"
+
+namespace bms::link {
+
+Session::Session(LinkState& state, SerialPort& port, CommLog& commLog, StatusLine& status, Dispatcher& dispatcher)
+    : state_(state), port_(port), commLog_(commLog), status_(status) {
+  dispatcher.on(cmd::kLoginReply, [this](std::span<const std::uint8_t>) {
+    state_.sessionOpen = true;
+    loginButton_ = logoutFace();
+  });
+  dispatcher.on(cmd::kLogoutReply, [this](std::span<const std::uint8_t>) {
+    state_.sessionOpen = false;
+    loginButton_ = loginFace();
+  });
+}
+
+std::optional<std::string> Session::openPort() {
+  if (auto error = port_.open(settings.portName, settings.baud)) return error;
+  state_.portOpen = true;
+  status_.success(message::kPortOpened);
+  portButton_ = closePortFace();
+  return std::nullopt;
+}
+
+void Session::closePort() {
+  port_.close();
+  state_.portOpen = false;
+  state_.sessionOpen = false;
+  status_.success(message::kPortClosed);
+  portButton_ = openPortFace();
+  loginButton_ = loginFace();
+}
+
+std::optional<std::string> Session::togglePort() {
+  if (state_.portOpen) {
+    closePort();
+    return std::nullopt;
+  }
+  return openPort();
+}
+
+std::optional<std::string> Session::reopenWith(const PortSettings& newSettings) {
+  if (state_.portOpen) {
+    state_.portOpen = false;
+    port_.close();
+  }
+  settings = newSettings;
+  return openPort();
+}
+
+void Session::portLost(const std::string& reason) {
+  port_.close();
+  state_.portOpen = false;
+  state_.sessionOpen = false;
+  portButton_ = openPortFace();
+  loginButton_ = loginFace();
+  status_.failure("Serial port lost: " + reason);
+}
+
+bool Session::toggleLogin() {
+  if (!state_.portOpen) {
+    status_.failure(message::kPortNotOpen);
+    return false;
+  }
+  const std::uint8_t command = state_.sessionOpen ? cmd::kLogout : cmd::kLogin;
+  state_.pendingCommand = command;
+  return writeLogged(bareQuery(static_cast<std::uint8_t>(state_.selectedAddress), command));
+}
+
+bool Session::guardAutoQueryOff(bool automaticQueryOn) {
+  if (!automaticQueryOn) return true;
+  status_.failure(message::kAutoQueryOn);
+  return false;
+}
+
+bool Session::guardSession() {
+  if (state_.sessionOpen) return true;
+  status_.failure(message::kLoginFirst);
+  return false;
+}
+
+bool Session::guardPortOpenForPolling() {
+  if (state_.portOpen) return true;
+  status_.failure(message::kOpenPortFirst);
+  return false;
+}
+
+bool Session::sendBareQuery(std::uint8_t command) {
+  if (!guardSession()) return false;
+  state_.pendingCommand = command;
+  return writeLogged(bareQuery(static_cast<std::uint8_t>(state_.selectedAddress), command));
+}
+
+bool Session::sendRequest(std::uint8_t command, std::span<const std::uint8_t> payload) {
+  if (requestArmsPending(command)) state_.pendingCommand = command;
+  return writeLogged(buildFrame(static_cast<std::uint8_t>(state_.selectedAddress), command, payload));
+}
+
+bool Session::writeLogged(std::span<const std::uint8_t> frame) {
+  commLog_.add(frame, Direction::Sent);
+  return port_.write(frame);
+}
+
+bool Session::writeUnlogged(std::span<const std::uint8_t> frame) { return port_.write(frame); }
+
+} // namespace bms::link

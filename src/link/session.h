@@ -1,0 +1,88 @@
+#pragma once
+// The port and the login session: opening and closing the port, logging in and out, the guards that
+// every command handler applies, and the builders that send requests.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "link/comm_log.h"
+#include "link/dispatcher.h"
+#include "link/link_state.h"
+#include "link/port_settings.h"
+#include "link/serial_port.h"
+#include "link/status_line.h"
+
+namespace bms::link {
+
+namespace message {
+inline constexpr std::string_view kPortOpened = "Succeed to open serail port!";
+inline constexpr std::string_view kPortClosed = "Succeed to close serail port!";
+inline constexpr std::string_view kPortNotOpen = "Serial port is not open...";
+inline constexpr std::string_view kAutoQueryOn = "Please turn off automatic query!";
+inline constexpr std::string_view kLoginFirst = "Please login frist!";
+inline constexpr std::string_view kOpenPortFirst = "Please open port frist!";
+} // namespace message
+
+// Tool-bar button face: caption and image index.
+struct ButtonFace {
+  std::string caption;
+  int image = 0;
+  bool operator==(const ButtonFace&) const = default;
+};
+
+class Session {
+public:
+  Session(LinkState& state, SerialPort& port, CommLog& commLog, StatusLine& status, Dispatcher& dispatcher);
+
+  PortSettings settings;
+
+  // Port button and settings dialog. Opening returns the port's error text (flags and captions
+  // unchanged) or nothing on success.
+  std::optional<std::string> openPort();
+  void closePort();                        // port button: also ends the session
+  std::optional<std::string> togglePort(); // port button
+  // The dialog's "Confirm": stops an open port, applies the settings, opens again; the session flag
+  // and the login button stay as they were.
+  std::optional<std::string> reopenWith(const PortSettings& newSettings);
+  // The port vanished (adapter pulled): close once, clear the flags, reset the faces.
+  void portLost(const std::string& reason);
+
+  // Login button: 0x01 without a session, 0x02 with one; the flag changes only on the answer.
+  bool toggleLogin();
+
+  // Guards: each shows its message in the failure colour and returns false when it does not pass.
+  bool guardAutoQueryOff(bool automaticQueryOn);
+  bool guardSession();
+  bool guardPortOpenForPolling();
+
+  // Session check, arm, build the 8-byte query to the selected address, log it, write it.
+  bool sendBareQuery(std::uint8_t command);
+  // Request with payload to the selected address: arms as the catalogue says, logs, writes.
+  // No session check: the owning handler applies its guards first.
+  bool sendRequest(std::uint8_t command, std::span<const std::uint8_t> payload);
+  // Writes a built frame without a log entry (parallel poll requests).
+  bool writeUnlogged(std::span<const std::uint8_t> frame);
+
+  const ButtonFace& portButton() const { return portButton_; }
+  const ButtonFace& loginButton() const { return loginButton_; }
+  void setLoginButton(ButtonFace face) { loginButton_ = std::move(face); }
+
+  static ButtonFace loginFace() { return {"Login", 7}; }
+  static ButtonFace logoutFace() { return {"Logout", 6}; }
+  static ButtonFace openPortFace() { return {"Open Port", 4}; }
+  static ButtonFace closePortFace() { return {"Close Port", 5}; }
+
+private:
+  bool writeLogged(std::span<const std::uint8_t> frame);
+
+  LinkState& state_;
+  SerialPort& port_;
+  CommLog& commLog_;
+  StatusLine& status_;
+  ButtonFace portButton_ = openPortFace();
+  ButtonFace loginButton_ = loginFace();
+};
+
+} // namespace bms::link
