@@ -12,7 +12,8 @@ struct PortSettings {
   static constexpr std::string_view kSection = "CommSeting";
   static constexpr std::string_view kPortKey = "commset";
   static constexpr std::string_view kBaudKey = "baudrate";
-  static constexpr std::size_t kMaxPortChars = 9;
+  // Long enough for device paths such as /dev/serial/by-id/...; a short limit would cut them.
+  static constexpr std::size_t kMaxPortChars = 255;
   static constexpr int kDefaultBaud = 9600;
 
   std::string portName = "COM1";
