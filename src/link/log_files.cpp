@@ -36,6 +36,7 @@ std::filesystem::path LogFiles::pathFor(std::string_view suffix) const {
 }
 
 bool LogFiles::append(std::string_view suffix, std::string_view text) const {
+  if (folder_.empty()) return false; // logging to files switched off
   return appendTextFile(pathFor(suffix), text);
 }
 

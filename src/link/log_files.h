@@ -28,7 +28,7 @@ class LogFiles {
 public:
   LogFiles(std::filesystem::path infoFolder, const Clock& clock) : folder_(std::move(infoFolder)), clock_(clock) {}
 
-  // Appends to the file named by today's date followed by `suffix`.
+  // Appends to the file named by today's date followed by `suffix`. An empty folder writes nothing.
   bool append(std::string_view suffix, std::string_view text) const;
   std::filesystem::path pathFor(std::string_view suffix) const;
   const std::filesystem::path& folder() const { return folder_; }

@@ -1,0 +1,63 @@
+#include "cli/cli_port.h"
+
+#include <chrono>
+#include <thread>
+
+#include "link/system_clock.h"
+#include "serial/qt_serial_port.h"
+#include "sim/bus.h"
+#include "sim/in_process_port.h"
+
+namespace bms::cli {
+
+namespace {
+
+class DevicePort : public CliPort {
+public:
+  link::SerialPort& port() override { return port_; }
+  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
+    port_.onReceive = std::move(receiver);
+  }
+  void wait(int ms) override { port_.waitForBytes(ms); }
+
+private:
+  serial::QtSerialPort port_;
+};
+
+class SimulatedPort : public CliPort {
+public:
+  SimulatedPort() : bus_(sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8})), port_(bus_) {
+    port_.clock = [this] { return clock_.monotonicMs(); };
+  }
+  link::SerialPort& port() override { return port_; }
+  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
+    port_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
+      delivered_ = true;
+      receiver(bytes);
+    };
+  }
+  void wait(int ms) override {
+    delivered_ = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      port_.pump(clock_.monotonicMs());
+      if (delivered_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+  }
+
+private:
+  link::SystemClock clock_;
+  sim::Bus bus_;
+  sim::InProcessPort port_;
+  bool delivered_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<CliPort> CliPort::forName(const std::string& name) {
+  if (name == "SIM") return std::make_unique<SimulatedPort>();
+  return std::make_unique<DevicePort>();
+}
+
+} // namespace bms::cli

@@ -1,0 +1,219 @@
+#include "cli/commands.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "cli/arguments.h"
+#include "cli/cli_port.h"
+#include "link/command_catalogue.h"
+#include "link/frame.h"
+#include "link/frame_validator.h"
+#include "link/link_stack.h"
+#include "link/result_code.h"
+#include "link/system_clock.h"
+#include "sim/bus.h"
+#include "sim/pty_server.h"
+
+namespace bms::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: bmsctl [--port PATH] [--baud B] [--addr N] [--data-dir DIR] COMMAND [options]\n"
+    "\n"
+    "commands:\n"
+    "  frame CMD [--addr N] [--payload HEX]   print a request frame as the communication log shows it\n"
+    "  decode HEX...                          validate and decode one received frame\n"
+    "  login                                  open --port, log in to module --addr, print {\"session\": true}\n"
+    "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace]\n"
+    "                                         serve a simulated bus of modules on a pseudo-terminal\n"
+    "\n"
+    "common options:\n"
+    "  --port PATH     serial device, pseudo-terminal, or SIM for the built-in simulated bus (modules 1..8)\n"
+    "  --baud B        line speed (default 9600)\n"
+    "  --addr N        module address 0..65 (default 1)\n"
+    "  --data-dir DIR  application folder: logs go to DIR/Info (default: no log files)\n"
+    "  --log           print the communication and information logs to stderr\n"
+    "\n"
+    "Output is JSON on stdout. Errors are one line on stderr with exit code 2; a module that does\n"
+    "not answer gives exit code 1. 'bmsctl COMMAND --help' describes one command.\n";
+
+const std::map<std::string, std::string> kCommandHelp = {
+    {"frame", "usage: bmsctl frame CMD [--addr N] [--payload HEX]\n"
+              "Prints the request frame for command code CMD (e.g. 0x03) to address N (default 1) as the\n"
+              "communication log prints it: two upper-case hex digits and a blank per byte.\n"
+              "  --payload HEX  command data, e.g. \"07\" or \"0x07\"\n"},
+    {"decode", "usage: bmsctl decode [--addr N] [--logged-out] HEX...\n"
+               "Validates one received frame given as hex (as copied from the communication log) and prints\n"
+               "{result, text, command, address, length} and the decoded fields where known. The frame is\n"
+               "checked as the answer to its own request, from the selected address (default: the frame's).\n"
+               "  --logged-out   check it as if no session were open\n"},
+    {"login", "usage: bmsctl --port PATH [--baud B] [--addr N] login\n"
+              "Opens the port, sends the login request and waits one second for the answer.\n"
+              "Prints {\"session\": true}; exit code 1 when the module does not answer.\n"},
+    {"sim", "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace]\n"
+            "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
+            "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
+            "  --link PATH  also make PATH a symbolic link to the pseudo-terminal\n"
+            "  --no-pace    answer at once instead of at the line speed (10 bits per byte)\n"},
+};
+
+const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace"};
+const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log"};
+
+std::set<std::string> allowed(std::initializer_list<const char*> extra) {
+  std::set<std::string> s = kCommon;
+  for (const char* e : extra) s.insert(e);
+  return s;
+}
+
+QString hexCode(int code) { return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); }
+
+void printJson(std::ostream& out, const QJsonObject& object) {
+  out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << "\n";
+}
+
+std::uint8_t addressOption(const Arguments& a) { return static_cast<std::uint8_t>(a.number("addr", 1, 0, 65)); }
+
+int frameCommand(const Arguments& a, std::ostream& out) {
+  a.allowOnly(allowed({"payload"}));
+  if (a.positional.size() != 2) throw UsageError("frame needs one command code, e.g. bmsctl frame 0x03");
+  const auto code = parseNumber(a.positional[1]);
+  if (!code || *code < 0 || *code > 0xFF) throw UsageError("command code must be 0..0xFF, not \"" + a.positional[1] + "\"");
+  link::Bytes payload;
+  if (const auto hex = a.option("payload")) {
+    const auto parsed = link::parseHex(*hex);
+    if (!parsed) throw UsageError("payload is not hex bytes: \"" + *hex + "\"");
+    payload = *parsed;
+  }
+  if (payload.size() + link::kBareQuerySize > 0xFFFF) throw UsageError("payload too long");
+  out << link::hexLine(link::buildFrame(addressOption(a), static_cast<std::uint8_t>(*code), payload)) << "\n";
+  return kExitOk;
+}
+
+int decodeCommand(const Arguments& a, std::ostream& out) {
+  a.allowOnly(allowed({"logged-out"}));
+  std::string hex;
+  for (std::size_t i = 1; i < a.positional.size(); ++i) hex += a.positional[i] + " ";
+  const auto frame = link::parseHex(hex);
+  if (!frame || frame->empty()) throw UsageError("decode needs the frame as hex bytes, e.g. 01 00 05 01 81 55 AA 00 86");
+  if (frame->size() < 5) throw UsageError("a frame has at least 5 bytes before its marker");
+  const std::uint8_t code = (*frame)[4];
+  const int address = static_cast<int>(a.number("addr", (*frame)[0], 0, 255));
+  // Checked strictly, as the answer to an armed request (only whether a code is armed matters).
+  const link::ValidationContext context{address, /*pendingCommand=*/1, !a.has("logged-out")};
+  const link::Validation v = link::validate(*frame, context);
+
+  QJsonObject o;
+  o["result"] = v.result;
+  o["text"] = QString::fromStdString(std::string(link::resultText(v.result)));
+  o["command"] = hexCode(code);
+  o["address"] = (*frame)[0];
+  o["length"] = link::lengthField(*frame);
+  const auto name = link::responseInfo(code).logName;
+  if (!name.empty()) o["name"] = QString::fromStdString(std::string(name));
+  if (v.result == 0 && frame->size() > link::kResponseDataOffset - 1) o["status"] = (*frame)[7];
+  printJson(out, o);
+  return kExitOk;
+}
+
+int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+  a.allowOnly(allowed({}));
+  const auto portName = a.option("port");
+  if (!portName) throw UsageError("login needs --port PATH (or --port SIM)");
+  const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
+
+  auto line = CliPort::forName(*portName);
+  link::SystemClock clock;
+  const std::filesystem::path infoFolder = a.option("data-dir") ? std::filesystem::path(*a.option("data-dir")) / "Info"
+                                                                 : std::filesystem::path();
+  if (!infoFolder.empty()) std::filesystem::create_directories(infoFolder);
+  link::LinkStack stack(line->port(), clock, infoFolder);
+  line->setReceiver([&](std::span<const std::uint8_t> bytes) { stack.inbound.onReceive(bytes); });
+  stack.state.selectedAddress = addressOption(a);
+  stack.session.settings = {*portName, baud};
+
+  if (auto error = stack.session.openPort()) throw UsageError(*error);
+  stack.session.toggleLogin();
+  const auto deadline = clock.monotonicMs() + 1000;
+  while (!stack.state.sessionOpen && clock.monotonicMs() < deadline)
+    line->wait(static_cast<int>(std::max<std::int64_t>(1, deadline - clock.monotonicMs())));
+
+  if (a.has("log")) {
+    for (const auto& l : stack.comm.pane().lines()) err << l.text << "\n";
+    for (const auto& l : stack.info.pane().lines()) err << l.text << "\n";
+  }
+  stack.comm.saveAndClear();
+  stack.info.saveAndClear();
+  stack.session.closePort();
+  if (stack.state.sessionOpen) {
+    printJson(out, QJsonObject{{"session", true}});
+    return kExitOk;
+  }
+  err << "bmsctl: module " << int(addressOption(a)) << " on " << *portName << " did not answer the login within 1 s\n";
+  return kExitNoAnswer;
+}
+
+std::atomic<bool> g_stop{false};
+extern "C" void onStopSignal(int) { g_stop = true; }
+
+int simCommand(const Arguments& a, std::ostream& out) {
+  a.allowOnly({"help", "modules", "baud", "link", "no-pace"});
+  const std::vector<int> addresses = parseAddressList(a.option("modules").value_or("1-8"));
+  if (addresses.empty() || addresses.size() > 64) throw UsageError("a simulated bus holds 1 to 64 modules");
+  const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
+  sim::Bus bus(sim::Bus::defaultModules(addresses));
+  sim::PtyServer server(bus, baud, !a.has("no-pace"));
+  if (server.path().empty()) throw UsageError("could not open a pseudo-terminal");
+  QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
+  if (const auto link = a.option("link")) {
+    if (!server.linkTo(*link)) throw UsageError("could not create the link " + *link);
+    o["link"] = QString::fromStdString(*link);
+  }
+  QJsonArray modules;
+  for (int m : addresses) modules.append(m);
+  o["modules"] = modules;
+  printJson(out, o);
+  out.flush();
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGTERM, onStopSignal);
+  server.run(g_stop);
+  return kExitOk;
+}
+
+} // namespace
+
+int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+  try {
+    const Arguments a = Arguments::parse(words, kFlags);
+    const std::string command = a.positional.empty() ? "" : a.positional[0];
+    if (command.empty() || command == "help") {
+      if (a.positional.size() > 1 && kCommandHelp.count(a.positional[1])) {
+        out << kCommandHelp.at(a.positional[1]);
+      } else {
+        out << kUsage;
+      }
+      return command.empty() && !a.has("help") ? kExitError : kExitOk;
+    }
+    if (!kCommandHelp.count(command)) throw UsageError("unknown command \"" + command + "\" (see bmsctl --help)");
+    if (a.has("help")) {
+      out << kCommandHelp.at(command);
+      return kExitOk;
+    }
+    if (command == "frame") return frameCommand(a, out);
+    if (command == "decode") return decodeCommand(a, out);
+    if (command == "login") return loginCommand(a, out, err);
+    return simCommand(a, out);
+  } catch (const std::exception& e) {
+    err << "bmsctl: " << e.what() << "\n";
+    return kExitError;
+  }
+}
+
+} // namespace bms::cli

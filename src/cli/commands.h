@@ -1,0 +1,17 @@
+#pragma once
+// The commands of bmsctl. JSON goes to `out`; an error is one line on `err` with exit code 2
+// (1 when a module did not answer).
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace bms::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNoAnswer = 1;
+inline constexpr int kExitError = 2;
+
+int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
+} // namespace bms::cli

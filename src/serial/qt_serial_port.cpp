@@ -1,0 +1,63 @@
+#include "serial/qt_serial_port.h"
+
+namespace bms::serial {
+
+QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
+  connect(&port_, &QSerialPort::readyRead, this, [this] { deliver(); });
+  connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { handleError(e); });
+}
+
+std::optional<std::string> QtSerialPort::open(const std::string& name, int baud) {
+  if (port_.isOpen()) port_.close();
+  port_.setPortName(QString::fromStdString(name));
+  port_.setBaudRate(baud);
+  port_.setDataBits(QSerialPort::Data8);
+  port_.setParity(QSerialPort::NoParity);
+  port_.setStopBits(QSerialPort::OneStop);
+  port_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!port_.open(QIODevice::ReadWrite)) {
+    const std::string error = "Error opening serial port " + name + ": " + port_.errorString().toStdString();
+    port_.clearError();
+    return error;
+  }
+  // A pseudo-terminal has no modem lines; failing to set them there is expected.
+  port_.setDataTerminalReady(true);
+  port_.setRequestToSend(true);
+  port_.clearError();
+  return std::nullopt;
+}
+
+void QtSerialPort::close() {
+  if (port_.isOpen()) port_.close();
+  port_.clearError();
+}
+
+bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
+  if (!port_.isOpen()) return false;
+  const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  return n == static_cast<qint64>(bytes.size());
+}
+
+bool QtSerialPort::waitForBytes(int ms) {
+  if (!port_.isOpen()) return false;
+  if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms)) return false;
+  deliver();
+  return true;
+}
+
+void QtSerialPort::deliver() {
+  const QByteArray data = port_.readAll();
+  if (data.isEmpty() || !onReceive) return;
+  onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+}
+
+void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
+  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !port_.isOpen()) return;
+  // Errors repeat in a tight loop once the device is gone; close first so they stop.
+  const std::string reason = port_.errorString().toStdString();
+  port_.close();
+  port_.clearError();
+  if (onLost) onLost(reason);
+}
+
+} // namespace bms::serial

@@ -1,0 +1,37 @@
+#pragma once
+// The real serial line: QSerialPort at 8N1 with DTR and RTS asserted. Received bytes go to
+// onReceive on the thread that owns the port. The first error while open is taken as the port
+// vanishing (a pulled USB adapter): the port is closed once and onLost reports it once.
+
+#include <QObject>
+#include <QSerialPort>
+#include <functional>
+#include <string>
+
+#include "link/serial_port.h"
+
+namespace bms::serial {
+
+class QtSerialPort : public QObject, public link::SerialPort {
+  Q_OBJECT
+public:
+  explicit QtSerialPort(QObject* parent = nullptr);
+
+  std::optional<std::string> open(const std::string& name, int baud) override;
+  void close() override;
+  bool write(std::span<const std::uint8_t> bytes) override;
+
+  // Blocks up to `ms` for bytes and delivers them (for the command-line tool, which has no event loop).
+  bool waitForBytes(int ms);
+
+  std::function<void(std::span<const std::uint8_t>)> onReceive;
+  std::function<void(const std::string& reason)> onLost;
+
+private:
+  void deliver();
+  void handleError(QSerialPort::SerialPortError error);
+
+  QSerialPort port_;
+};
+
+} // namespace bms::serial

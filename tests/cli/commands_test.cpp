@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome bmsctl(std::vector<std::string> words) {
+  std::ostringstream out, err;
+  const int code = bms::cli::run(words, out, err);
+  return {code, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST(Bmsctl, FramePrintsTheLogLine) {
+  EXPECT_EQ(bmsctl({"frame", "0x03", "--addr", "5"}).out, "05 00 04 01 03 55 AA 07 \n");
+  EXPECT_EQ(bmsctl({"frame", "0x2D", "--addr", "1", "--payload", "07"}).out, "01 00 05 01 2D 55 AA 07 89 \n");
+}
+
+TEST(Bmsctl, DecodeReportsResultCommandAddressLength) {
+  const Outcome ok = bmsctl({"decode", "01 00 05 01 81 55 AA 00 86"});
+  EXPECT_EQ(ok.code, 0);
+  EXPECT_EQ(ok.out, R"({"address":1,"command":"0x81","length":5,"name":"Login","result":0,"status":0,"text":"...  Succeed!"})"
+                    "\n");
+  const Outcome badSum = bmsctl({"decode", "01", "00", "05", "01", "81", "55", "AA", "00", "87"});
+  EXPECT_NE(badSum.out.find(R"("result":6)"), std::string::npos);
+  EXPECT_NE(badSum.out.find("Fail for check sum"), std::string::npos);
+  const Outcome loggedOut = bmsctl({"decode", "--logged-out", "01 00 05 01 88 55 AA 00 8D"});
+  EXPECT_NE(loggedOut.out.find(R"("result":8)"), std::string::npos);
+}
+
+TEST(Bmsctl, MistakesGiveOneLineAndExitCodeTwo) {
+  const std::vector<std::vector<std::string>> mistakes = {
+      {"frame"},           {"frame", "0x1FF"},           {"frame", "3", "--addr", "66"},
+      {"frame", "3", "--payload", "0G"}, {"decode", "zz"}, {"decode", "01 02"},
+      {"login"},           {"nonsense"},                 {"frame", "3", "--bogus", "1"},
+      {"sim", "--modules", "9-3"}, {"login", "--port"},
+  };
+  for (const auto& words : mistakes) {
+    const Outcome o = bmsctl(words);
+    EXPECT_EQ(o.code, 2) << words[0];
+    EXPECT_TRUE(o.out.empty()) << words[0];
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  }
+}
+
+TEST(Bmsctl, EveryCommandHasHelp) {
+  for (const char* command : {"frame", "decode", "login", "sim"}) {
+    const Outcome o = bmsctl({command, "--help"});
+    EXPECT_EQ(o.code, 0);
+    EXPECT_NE(o.out.find(std::string("bmsctl ") + command), std::string::npos) << command;
+  }
+  EXPECT_NE(bmsctl({"--help"}).out.find("commands:"), std::string::npos);
+}
+
+TEST(Bmsctl, LoginOnTheBuiltInSimulatedBus) {
+  const Outcome o = bmsctl({"--port", "SIM", "--addr", "3", "login"});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, "{\"session\":true}\n");
+  const Outcome absent = bmsctl({"--port", "SIM", "--addr", "40", "login"});
+  EXPECT_EQ(absent.code, 1);
+  EXPECT_NE(absent.err.find("did not answer"), std::string::npos);
+}
