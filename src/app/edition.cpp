@@ -1,0 +1,69 @@
+#include "app/edition.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace bms::app {
+
+std::optional<std::string_view> edition::label(int edition) {
+  if (edition == k3U) return "3U";
+  if (edition == kBms) return "BMS";
+  return std::nullopt;
+}
+
+bool EditionFile::exists() const {
+  std::error_code ec;
+  return std::filesystem::exists(path_, ec);
+}
+
+int EditionFile::read() const {
+  if (!exists()) {
+    std::ofstream create(path_, std::ios::binary); // empty; a folder that refuses it is no error here
+    dialogs_.inform(std::string(edition::kMissingForRead));
+    return edition::kBms;
+  }
+  std::ifstream in(path_, std::ios::binary);
+  char byte = 0;
+  if (!in || !in.read(&byte, 1)) return edition::kBms;
+  return static_cast<unsigned char>(byte);
+}
+
+bool EditionFile::write(int edition) const {
+  if (!exists()) {
+    std::ofstream create(path_, std::ios::binary);
+    dialogs_.inform(std::string(edition::kMissingForWrite));
+  }
+  // Opened for update so that bytes after the first stay as they are.
+  std::fstream out(path_, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) return false;
+  const char byte = static_cast<char>(edition & 0xFF);
+  out.seekp(0);
+  out.write(&byte, 1);
+  out.close();
+  return !out.fail();
+}
+
+void Edition::show() {
+  const auto text = edition::label(value_);
+  if (!text) return;
+  label_ = std::string(*text);
+  if (loadCalibrationPoints) loadCalibrationPoints(value_);
+}
+
+void Edition::load() {
+  value_ = file_.read();
+  show();
+}
+
+bool Edition::select(int edition, bool pollingOn, link::StatusLine& status) {
+  if (pollingOn) {
+    status.failure(text::kPollingOn);
+    return false;
+  }
+  value_ = edition;
+  file_.write(edition);
+  show();
+  return true;
+}
+
+} // namespace bms::app

@@ -1,0 +1,124 @@
+#include "app/main_window_state.h"
+
+#include "link/colour.h"
+#include "link/port_settings.h"
+
+namespace bms::app {
+
+namespace {
+constexpr std::string_view kDefaultPassword = "qzkw";
+} // namespace
+
+std::string engineering::password(const link::PrivateProfile& settings) {
+  const auto stored = settings.value(kSection, kPasswordKey);
+  return stored && !stored->empty() ? *stored : std::string(kDefaultPassword);
+}
+
+MainWindowState::MainWindowState(AppFolders folders, const link::Clock& clock, link::SerialPort& port,
+                                 Dialogs& dialogs)
+    : folders_(std::move(folders)),
+      clock_(clock),
+      port_(port),
+      dialogs_(dialogs),
+      link_(port_, clock_, folders_.info()),
+      edition_(folders_.versionFile(), dialogs_) {}
+
+void MainWindowState::startUp() {
+  folders_.create();
+  view_.applyStart();
+
+  const link::PrivateProfile settings(folders_.settingsFile());
+  link_.state.portOpen = false;
+  link_.session.settings = link::PortSettings::read(settings);
+  serialNumbers_.load(settings);
+
+  if (hooks.loadPollSettings) hooks.loadPollSettings();
+  if (hooks.connectDatabase) hooks.connectDatabase();
+  if (hooks.resetPollTable) hooks.resetPollTable();
+
+  view_.setActivePage(Page::HisAlarm);
+  link_.state.responseWait = 0;
+
+  edition_.load();
+
+  pollTickId = hooks.startPollTick ? hooks.startPollTick() : 0;
+  if (pollTickId == 0) dialogs_.inform(std::string(text::kTickCreateFailed));
+}
+
+bool MainWindowState::toggleSingleParallel() {
+  if (engineering_) return false; // the button is disabled in the engineering view
+  return parallel_ ? backToSingle() : toParallel();
+}
+
+bool MainWindowState::toParallel() {
+  if (parallel_ || engineering_) return false;
+  parallel_ = true;
+  // The login button is disabled showing "Login"; the session itself stays as it is.
+  link_.session.setLoginButton(link::Session::loginFace());
+  view_.applyParallel();
+  return true;
+}
+
+bool MainWindowState::backToSingle() {
+  if (!parallel_) return false;
+  if (!dialogs_.askYesNo(std::string(text::kDisconnectQuestion))) return false;
+  parallel_ = false;
+  link_.state.sessionOpen = false;
+  link_.session.setLoginButton(link::Session::loginFace());
+  view_.applySingle();
+  return true;
+}
+
+bool MainWindowState::toggleEngineering() {
+  if (parallel_) return false; // the menu item is hidden in parallel mode
+  if (polling.any()) {
+    link_.status.failure(text::kPollingOn);
+    return false;
+  }
+  const auto typed = dialogs_.inputText(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt), "");
+  if (!typed) return false;
+  if (*typed != engineering::password(link::PrivateProfile(folders_.settingsFile()))) return false;
+  engineering_ = !engineering_;
+  if (engineering_)
+    view_.applyEngineeringOn();
+  else
+    view_.applyEngineeringOff();
+  return true;
+}
+
+bool MainWindowState::selectEdition(int edition) { return edition_.select(edition, polling.any(), link_.status); }
+
+void MainWindowState::report(int number) {
+  const std::string line = "【" + link::timeText(clock_.now()) + "】  " + std::to_string(number);
+  link_.status.show(link::colour::kGreen, line);
+  externalInfo_.add(line, link::colour::kGreen);
+}
+
+void MainWindowState::close() {
+  if (pollTickId != 0) {
+    if (hooks.stopPollTick) hooks.stopPollTick(pollTickId);
+    pollTickId = 0;
+  } else {
+    dialogs_.inform(std::string(text::kTickDeleteFailed));
+  }
+
+  port_.close();
+  link_.state.portOpen = false;
+  if (adcLog.is_open()) adcLog.close();
+
+  link_.info.saveAndClear(); // appends only when the pane holds text
+
+  report(counters.sent);
+  report(counters.timeouts);
+  link_.files.append(link::log_file::kExternalInformation, externalInfo_.text());
+  externalInfo_.clear();
+
+  link_.comm.saveAndClear();
+
+  // Read again so that settings written since start (port dialog) are kept.
+  link::PrivateProfile settings(folders_.settingsFile());
+  serialNumbers_.store(settings);
+  settings.save();
+}
+
+} // namespace bms::app
