@@ -54,7 +54,7 @@ const std::map<std::string, std::string> kCommandHelp = {
                "{result, text, command, address, length} and the decoded fields where known. The frame is\n"
                "checked as the answer to its own request, from the selected address (default: the frame's).\n"
                "  --logged-out   check it as if no session were open\n"},
-    {"login", "usage: bmsctl --port PATH [--baud B] [--addr N] login\n"
+    {"login", "usage: bmsctl login --port PATH [--baud B] [--addr N]\n"
               "Opens the port, sends the login request and waits one second for the answer.\n"
               "Prints {\"session\": true}; exit code 1 when the module does not answer.\n"},
     {"sim", "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace]\n"
@@ -149,10 +149,11 @@ int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     for (const auto& l : stack.comm.pane().lines()) err << l.text << "\n";
     for (const auto& l : stack.info.pane().lines()) err << l.text << "\n";
   }
+  const bool loggedIn = stack.state.sessionOpen;
   stack.comm.saveAndClear();
   stack.info.saveAndClear();
   stack.session.closePort();
-  if (stack.state.sessionOpen) {
+  if (loggedIn) {
     printJson(out, QJsonObject{{"session", true}});
     return kExitOk;
   }
@@ -170,7 +171,6 @@ int simCommand(const Arguments& a, std::ostream& out) {
   const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
   sim::Bus bus(sim::Bus::defaultModules(addresses));
   sim::PtyServer server(bus, baud, !a.has("no-pace"));
-  if (server.path().empty()) throw UsageError("could not open a pseudo-terminal");
   QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
   if (const auto link = a.option("link")) {
     if (!server.linkTo(*link)) throw UsageError("could not create the link " + *link);

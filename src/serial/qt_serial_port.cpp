@@ -20,9 +20,11 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
     port_.clearError();
     return error;
   }
-  // A pseudo-terminal has no modem lines; failing to set them there is expected.
+  // A pseudo-terminal has no modem lines; failing to set them there is expected, not a lost port.
+  configuring_ = true;
   port_.setDataTerminalReady(true);
   port_.setRequestToSend(true);
+  configuring_ = false;
   port_.clearError();
   return std::nullopt;
 }
@@ -35,6 +37,9 @@ void QtSerialPort::close() {
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+  // Hand the bytes to the device now rather than at the next turn of an event loop the
+  // command-line tool does not run; flush() does not block.
+  port_.flush();
   return n == static_cast<qint64>(bytes.size());
 }
 
@@ -52,7 +57,9 @@ void QtSerialPort::deliver() {
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
-  if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !port_.isOpen()) return;
+  if (configuring_ || error == QSerialPort::NoError || error == QSerialPort::TimeoutError ||
+      error == QSerialPort::UnsupportedOperationError || !port_.isOpen())
+    return;
   // Errors repeat in a tight loop once the device is gone; close first so they stop.
   const std::string reason = port_.errorString().toStdString();
   port_.close();

@@ -32,6 +32,7 @@ private:
   void handleError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
+  bool configuring_ = false;
 };
 
 } // namespace bms::serial

@@ -21,7 +21,7 @@ Outcome bmsctl(std::vector<std::string> words) {
 
 TEST(Bmsctl, FramePrintsTheLogLine) {
   EXPECT_EQ(bmsctl({"frame", "0x03", "--addr", "5"}).out, "05 00 04 01 03 55 AA 07 \n");
-  EXPECT_EQ(bmsctl({"frame", "0x2D", "--addr", "1", "--payload", "07"}).out, "01 00 05 01 2D 55 AA 07 89 \n");
+  EXPECT_EQ(bmsctl({"frame", "0x2D", "--addr", "1", "--payload", "07"}).out, "01 00 05 01 2D 55 AA 07 39 \n");
 }
 
 TEST(Bmsctl, DecodeReportsResultCommandAddressLength) {

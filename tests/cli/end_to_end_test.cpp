@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,11 @@ namespace {
 struct Process {
   pid_t pid = -1;
   int stdoutFd = -1;
+  Process() = default;
+  Process(Process&& other) noexcept : pid(std::exchange(other.pid, -1)), stdoutFd(std::exchange(other.stdoutFd, -1)) {}
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process& operator=(Process&&) = delete;
   ~Process() {
     if (pid > 0) {
       kill(pid, SIGTERM);
