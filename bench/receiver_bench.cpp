@@ -12,6 +12,8 @@ using namespace bms::link;
 
 namespace {
 
+std::size_t g_framesInStream = 0;
+
 const Bytes& mixedStream() {
   static const Bytes stream = [] {
     std::mt19937 rng(42);
@@ -23,11 +25,13 @@ const Bytes& mixedStream() {
         for (auto& b : data) b = static_cast<std::uint8_t>(rng());
         const Bytes f = buildResponse(1, 0x83, 0, data);
         out.insert(out.end(), f.begin(), f.end());
+        ++g_framesInStream;
         break;
       }
       case 1: { // short answer
         const Bytes f = buildResponse(1, 0x81, 0);
         out.insert(out.end(), f.begin(), f.end());
+        ++g_framesInStream;
         break;
       }
       case 2: // garbage
@@ -57,6 +61,7 @@ void BM_Receiver(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+  state.counters["sent"] = benchmark::Counter(static_cast<double>(g_framesInStream));
 }
 BENCHMARK(BM_Receiver)->Arg(64)->Arg(4096);
 
