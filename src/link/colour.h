@@ -14,6 +14,15 @@ inline constexpr Colour kGreen = 0x008000;       // information-log line of a su
 inline constexpr Colour kBlack = 0x000000;       // communication-log header line
 inline constexpr Colour kSentFrame = 0x80FF00;   // communication-log hex line, sent
 inline constexpr Colour kReceivedFrame = 0xFF00FF; // communication-log hex line, received
+inline constexpr Colour kWhite = 0xFFFFFF;
+inline constexpr Colour kLime = 0x00FF00;
+inline constexpr Colour kYellow = 0x00FFFF;
+inline constexpr Colour kSilver = 0xC0C0C0;
+// System colours follow the desktop's palette; the window maps them (light 3D edge, window background).
+inline constexpr Colour kSystemFlag = 0x80000000;
+inline constexpr Colour kSystem3DLight = kSystemFlag | 22;
+inline constexpr Colour kSystemWindow = kSystemFlag | 5;
+constexpr bool isSystemColour(Colour c) { return (c & kSystemFlag) != 0; }
 } // namespace colour
 
 } // namespace bms::link
