@@ -1,0 +1,80 @@
+#include "ui/comm_form.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "link/port_settings.h"
+
+namespace bms::ui {
+
+namespace {
+QComboBox* fixedBox(const QString& name, const QString& text, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->addItem(text);
+  box->setEnabled(false);
+  return box;
+}
+} // namespace
+
+CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
+    : QDialog(parent), confirmHandler_(std::move(confirm)) {
+  setObjectName(QStringLiteral("TCommForm"));
+  setWindowTitle(QStringLiteral("Port Setting"));
+  setModal(true);
+
+  auto* group = new QGroupBox(QStringLiteral("Port Setting"), this);
+  auto* form = new QFormLayout(group);
+
+  // Both boxes take typed text: a device path that is not listed, or a baud rate of one's own.
+  port_ = new QComboBox(group);
+  port_->setObjectName(QStringLiteral("TECB_ComPort"));
+  port_->setEditable(true);
+  port_->setInsertPolicy(QComboBox::NoInsert);
+  port_->setMinimumContentsLength(18);
+  port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+
+  baud_ = new QComboBox(group);
+  baud_->setObjectName(QStringLiteral("TECB_BaudRate"));
+  baud_->setEditable(true);
+  baud_->setInsertPolicy(QComboBox::NoInsert);
+  for (int rate : link::kBaudRates) baud_->addItem(QString::number(rate));
+  baud_->setCurrentText(QString::number(currentBaud));
+
+  form->addRow(QStringLiteral("Port Number:"), port_);
+  form->addRow(QStringLiteral("Baud Rate:"), baud_);
+  form->addRow(QStringLiteral("Data Bit:"), fixedBox(QStringLiteral("TECB_DataBits"), QStringLiteral("8"), group));
+  form->addRow(QStringLiteral("Parity Bit:"), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral("None"), group));
+  form->addRow(QStringLiteral("Stop Bit:"), fixedBox(QStringLiteral("TECB_StopBits"), QStringLiteral("1"), group));
+
+  confirm_ = new QPushButton(QStringLiteral("Confirm"), this);
+  confirm_->setObjectName(QStringLiteral("TeEffectButton1"));
+  confirm_->setDefault(true);
+  connect(confirm_, &QPushButton::clicked, this, &CommForm::onConfirm);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(group);
+  layout->addWidget(confirm_, 0, Qt::AlignHCenter);
+}
+
+void CommForm::setPorts(const QStringList& ports) {
+  port_->clear();
+  port_->addItems(ports);
+  port_->setCurrentIndex(static_cast<int>(ports.size()) - 1);
+  if (ports.isEmpty()) port_->setEditText(QString());
+}
+
+void CommForm::onConfirm() {
+  const auto error = confirmHandler_ ? confirmHandler_(port_->currentText(), baud_->currentText()) : std::nullopt;
+  if (error) {
+    if (onOpenFailed) onOpenFailed(*error);
+    return;
+  }
+  accept();
+}
+
+} // namespace bms::ui

@@ -1,0 +1,44 @@
+#pragma once
+// The port settings dialog: port list, baud rate and the fixed line settings (8 data bits, no
+// parity, 1 stop bit), and "Confirm", which stores the texts in ParaSeting.ini and (re)opens the
+// port. An open that fails keeps the dialog up; the settings are written all the same.
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QPushButton;
+
+namespace bms::ui {
+
+class CommForm : public QDialog {
+  Q_OBJECT
+public:
+  // `confirm` gets the port text and the baud text as shown and returns the open error, if any.
+  using Confirm = std::function<std::optional<std::string>(const QString& port, const QString& baud)>;
+
+  CommForm(Confirm confirm, int currentBaud, QWidget* parent = nullptr);
+
+  // Fills the port list afresh; the last port listed is preselected (none: empty text).
+  void setPorts(const QStringList& ports);
+
+  QComboBox* portBox() const { return port_; }
+  QComboBox* baudBox() const { return baud_; }
+  QPushButton* confirmButton() const { return confirm_; }
+
+  // Shown when the open fails; the window shows it through the core's dialogs.
+  std::function<void(const std::string& error)> onOpenFailed;
+
+private:
+  void onConfirm();
+
+  Confirm confirmHandler_;
+  QComboBox* port_ = nullptr;
+  QComboBox* baud_ = nullptr;
+  QPushButton* confirm_ = nullptr;
+};
+
+} // namespace bms::ui

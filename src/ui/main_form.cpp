@@ -1,0 +1,424 @@
+#include "ui/main_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/app_texts.h"
+#include "app/edition.h"
+#include "link/port_settings.h"
+#include "link/private_profile.h"
+#include "ui/about_box.h"
+#include "ui/comm_form.h"
+#include "ui/log_view.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_text.h"
+#include "ui/tool_images.h"
+
+namespace bms::ui {
+
+namespace {
+
+using app::Control;
+using app::Page;
+
+constexpr std::size_t idx(Control c) { return static_cast<std::size_t>(c); }
+constexpr std::size_t idx(Page p) { return static_cast<std::size_t>(p); }
+
+// Shown by the edition label until an edition of 0 or 1 names it.
+constexpr std::string_view kEditionDesignCaption = "----";
+
+void setFace(QToolButton* button, const link::ButtonFace& face) {
+  button->setText(qs(face.caption));
+  if (button->property("imageIndex").toInt() != face.image || button->icon().isNull()) {
+    button->setIcon(toolImage(face.image));
+    button->setProperty("imageIndex", face.image);
+  }
+}
+
+// Black text on light backgrounds, white on dark ones.
+QColor textOn(const QColor& background) { return background.lightness() > 140 ? Qt::black : Qt::white; }
+
+} // namespace
+
+MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      ownDialogs_(dialogs ? nullptr : std::make_unique<QtDialogs>(this)),
+      dialogs_(dialogs ? *dialogs : *ownDialogs_),
+      clock_(clock),
+      backend_(clock),
+      state_(std::move(folders), clock, backend_, dialogs_) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(qs(app::text::kTitle));
+  resize(1280, 720);
+
+  buildToolBar();
+  buildMenus();
+  buildPages();
+  buildStatusBar();
+
+  backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
+  backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  state_.status().onChange = [this] { showStatus(); };
+  showStatus(); // hidden until the first message
+
+  tick_.setTimerType(Qt::PreciseTimer);
+  tick_.setInterval(kPollTickMs);
+  connect(&tick_, &QTimer::timeout, this, &MainForm::pollTick);
+  state_.hooks.startPollTick = [this] {
+    tick_.start();
+    return tick_.isActive() && tick_.timerId() > 0 ? tick_.timerId() : 0;
+  };
+  state_.hooks.stopPollTick = [this](int) { tick_.stop(); };
+}
+
+MainForm::~MainForm() {
+  tick_.stop();
+  state_.status().onChange = nullptr;
+  backend_.onReceive = nullptr;
+  backend_.onLost = nullptr;
+  backend_.close();
+  // The widgets go first, while the state they show and their handlers use still exists.
+  const QList<QWidget*> widgets = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* widget : widgets) disconnect(widget, nullptr, this, nullptr);
+  qDeleteAll(widgets);
+}
+
+void MainForm::start() {
+  state_.startUp();
+  commForm_ = new CommForm(
+      [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
+      state_.session().settings.baud, this);
+  commForm_->onOpenFailed = [this](const std::string& error) { dialogs_.inform(error); };
+  aboutBox_ = new AboutBox(this);
+  refresh(true);
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+MainForm::Bound MainForm::addToolButton(const QString& name, const QString& caption, int image) {
+  auto* button = new QToolButton(toolBar_);
+  button->setObjectName(name);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setAutoRaise(true);
+  button->setMinimumWidth(72);
+  setFace(button, {utf8(caption), image});
+  QAction* action = toolBar_->addWidget(button);
+  action->setObjectName(name + QStringLiteral("_Action"));
+  return {action, button};
+}
+
+void MainForm::buildToolBar() {
+  toolBar_ = addToolBar(QStringLiteral("Tools"));
+  toolBar_->setObjectName(QStringLiteral("ToolBar1"));
+  toolBar_->setMovable(false);
+  toolBar_->setFloatable(false);
+  toolBar_->setIconSize(QSize(32, 32));
+  toolBar_->toggleViewAction()->setEnabled(false);
+
+  // Captions and images of the first three follow the state (refresh).
+  const Bound port = addToolButton(QStringLiteral("TB_COMSwitch"), QString(), 0);
+  const Bound login = addToolButton(QStringLiteral("TB_LOG"), QString(), 0);
+  const Bound single = addToolButton(QStringLiteral("TB_SingleConvert"), QString(), 0);
+  bound_[idx(Control::TbLoad)] = addToolButton(QStringLiteral("TB_Load"), QStringLiteral("Load Data"), image::kLoad);
+  bound_[idx(Control::TbSave)] = addToolButton(QStringLiteral("TB_Save"), QStringLiteral("Save Data"), image::kSave);
+  const Bound exit = addToolButton(QStringLiteral("TB_Exit"), QStringLiteral("Exit"), image::kExit);
+  portButton_ = static_cast<QToolButton*>(port.widget);
+  loginButton_ = static_cast<QToolButton*>(login.widget);
+  singleConvertButton_ = static_cast<QToolButton*>(single.widget);
+  bound_[idx(Control::TbLog)] = login;
+  bound_[idx(Control::TbSingleConvert)] = single;
+
+  connect(portButton_, &QToolButton::clicked, this, &MainForm::onPortButton);
+  connect(loginButton_, &QToolButton::clicked, this, &MainForm::onLoginButton);
+  connect(singleConvertButton_, &QToolButton::clicked, this, &MainForm::onSingleConvert);
+  connect(static_cast<QToolButton*>(exit.widget), &QToolButton::clicked, this, &QWidget::close);
+
+  toolBar_->addSeparator();
+  auto* addressLabel = new QLabel(QStringLiteral(" Address: "), toolBar_);
+  toolBar_->addWidget(addressLabel);
+  addressBox_ = new QComboBox(toolBar_);
+  addressBox_->setObjectName(QStringLiteral("CB_ModuleAddr"));
+  addressBox_->setView(new QListView(addressBox_));
+  for (int a = 0; a <= kMaxAddress; ++a) addressBox_->addItem(QString::number(a));
+  // 64 and 65 exist only for the poll scheduler: hidden from the list and skipped by the keys.
+  auto* model = qobject_cast<QStandardItemModel*>(addressBox_->model());
+  auto* list = qobject_cast<QListView*>(addressBox_->view());
+  for (int a = kListedAddresses; a <= kMaxAddress; ++a) {
+    if (model) model->item(a)->setEnabled(false);
+    if (list) list->setRowHidden(a, true);
+  }
+  addressBox_->setMaxVisibleItems(16);
+  connect(addressBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (!applying_ && index >= 0) state_.linkState().selectedAddress = index;
+  });
+  toolBar_->addWidget(addressBox_);
+
+  allQuery_ = new QCheckBox(QStringLiteral("Execute"), toolBar_);
+  allQuery_->setObjectName(QStringLiteral("PC_All_Query"));
+  bound_[idx(Control::PcAllQuery)] = {toolBar_->addWidget(allQuery_), allQuery_};
+
+  toolBar_->addSeparator();
+  editionLabel_ = new QLabel(qs(kEditionDesignCaption), toolBar_);
+  editionLabel_->setObjectName(QStringLiteral("Version1"));
+  QFont bold = editionLabel_->font();
+  bold.setBold(true);
+  bold.setPointSizeF(bold.pointSizeF() * 1.3);
+  editionLabel_->setFont(bold);
+  editionLabel_->setMinimumWidth(48);
+  editionLabel_->setAlignment(Qt::AlignCenter);
+  toolBar_->addWidget(editionLabel_);
+  toolBar_->addSeparator();
+
+  auto* hint = new QLabel(QStringLiteral(" Hint: "), toolBar_);
+  hint->setObjectName(QStringLiteral("L_Hint"));
+  toolBar_->addWidget(hint);
+  statusLabel_ = new QLabel(toolBar_);
+  statusLabel_->setObjectName(QStringLiteral("L_Info"));
+  statusLabel_->setTextFormat(Qt::PlainText);
+  statusLabel_->setMinimumWidth(320);
+  statusLabel_->setMargin(4);
+  statusLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  statusAction_ = toolBar_->addWidget(statusLabel_);
+}
+
+void MainForm::buildMenus() {
+  QMenuBar* bar = menuBar();
+  QAction* setCom = bar->addAction(QStringLiteral("Port Setting(&P)"));
+  setCom->setObjectName(QStringLiteral("M_SetCOM"));
+  connect(setCom, &QAction::triggered, this, &MainForm::onPortSettings);
+
+  QMenu* versionMenu = bar->addMenu(QStringLiteral("Version Setting(&V)"));
+  versionMenu->setObjectName(QStringLiteral("M_Versionset"));
+  QAction* item3U = versionMenu->addAction(qs(*app::edition::label(app::edition::k3U)));
+  item3U->setObjectName(QStringLiteral("CustomItem2"));
+  QAction* itemBms = versionMenu->addAction(qs(*app::edition::label(app::edition::kBms)));
+  itemBms->setObjectName(QStringLiteral("CustomItem3"));
+  connect(item3U, &QAction::triggered, this, [this] { onEdition(app::edition::k3U); });
+  connect(itemBms, &QAction::triggered, this, [this] { onEdition(app::edition::kBms); });
+  bound_[idx(Control::CustomItem2)] = {item3U, nullptr};
+  bound_[idx(Control::CustomItem3)] = {itemBms, nullptr};
+
+  QAction* convert = bar->addAction(QStringLiteral("Convert Version(&C) "));
+  convert->setObjectName(QStringLiteral("M_ConvertEdition"));
+  connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
+  bound_[idx(Control::MConvertEdition)] = {convert, nullptr};
+
+  QAction* help = bar->addAction(QStringLiteral("About(&A)"));
+  help->setObjectName(QStringLiteral("M_Help"));
+  connect(help, &QAction::triggered, this, [this] {
+    if (aboutBox_) aboutBox_->exec();
+  });
+
+  QAction* exit = bar->addAction(QStringLiteral("Exit(&X)"));
+  exit->setObjectName(QStringLiteral("M_Exit"));
+  connect(exit, &QAction::triggered, this, &QWidget::close);
+}
+
+void MainForm::buildPages() {
+  pages_ = new QTabWidget(this);
+  pages_->setObjectName(QStringLiteral("PC_All"));
+  for (Page page : app::kPages) {
+    // Each page scrolls its content when the window is smaller than the content needs.
+    auto* scroll = new QScrollArea(pages_);
+    scroll->setObjectName(qs(app::pageName(page)));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(qs(app::pageName(page)) + QStringLiteral("_Content"));
+    scroll->setWidget(content);
+    pageContent_[idx(page)] = content;
+    pages_->addTab(scroll, qs(app::pageCaption(page)));
+  }
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (!applying_ && index >= 0) state_.view().setActivePage(app::kPages[static_cast<std::size_t>(index)]);
+  });
+  setCentralWidget(pages_);
+  buildInfoPage();
+}
+
+void MainForm::buildInfoPage() {
+  QWidget* content = pageContent(Page::Info);
+  content->setMinimumSize(640, 320);
+  auto* split = new QSplitter(Qt::Horizontal, content);
+  auto pane = [split](const QString& title, QWidget* view) {
+    auto* group = new QGroupBox(title, split);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(view);
+    split->addWidget(group);
+  };
+  infoView_ = new LogView(state_.infoLog().pane(), [this] { state_.infoLog().saveAndClear(); },
+                          QStringLiteral("PM_SaveInfo"), split);
+  infoView_->setObjectName(QStringLiteral("RE_Info"));
+  commView_ = new LogView(state_.commLog().pane(), [this] { state_.commLog().saveAndClear(); },
+                          QStringLiteral("PM_SaveCommData"), split);
+  commView_->setObjectName(QStringLiteral("RE_CommData"));
+  pane(QStringLiteral("Information"), infoView_);
+  pane(QStringLiteral("Communication Data"), commView_);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(split);
+}
+
+void MainForm::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar1"));
+  for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
+    auto* panel = new QLabel(bar);
+    panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(panel);
+    statusPanels_[i] = panel;
+  }
+  statusPanels_[2]->setText(qs(app::statusPanels(width()).panel2Text));
+}
+
+void MainForm::bindControl(app::Control control, QWidget* widget) {
+  bound_[idx(control)] = {nullptr, widget};
+  refresh();
+}
+
+// ---- handlers -------------------------------------------------------------------------------
+
+void MainForm::onPortButton() {
+  if (auto error = state_.session().togglePort()) dialogs_.inform(*error);
+  refresh();
+}
+
+void MainForm::onLoginButton() {
+  state_.session().toggleLogin();
+  refresh();
+}
+
+void MainForm::onSingleConvert() { refresh(state_.toggleSingleParallel()); }
+
+void MainForm::onEngineering() { refresh(state_.toggleEngineering()); }
+
+void MainForm::onEdition(int edition) {
+  state_.selectEdition(edition);
+  refresh();
+}
+
+void MainForm::onPortSettings() {
+  if (!commForm_) return;
+  commForm_->setPorts(PortBackend::availablePorts());
+  commForm_->exec();
+  refresh();
+}
+
+std::optional<std::string> MainForm::confirmPortSettings(const QString& port, const QString& baud) {
+  const std::string portText = utf8(port);
+  const std::string baudText = utf8(baud);
+  // Stored first: a port that fails to open keeps the settings the user chose.
+  link::PrivateProfile settings(state_.folders().settingsFile());
+  link::PortSettings::write(settings, portText, baudText);
+  settings.save();
+  auto error = state_.session().reopenWith(link::PortSettings::fromDialog(portText, baudText));
+  refresh();
+  return error;
+}
+
+void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
+  state_.linkStack().inbound.onReceive(bytes);
+  refresh();
+}
+
+void MainForm::onPortLost(const std::string& reason) {
+  if (!state_.linkState().portOpen) return; // reported once
+  state_.session().portLost(reason);
+  refresh();
+}
+
+void MainForm::pollTick() {
+  state_.linkStack().inbound.receiver().expire(clock_.monotonicMs());
+  backend_.pump();
+  for (const auto& handler : tickHandlers_) handler();
+}
+
+void MainForm::setModuleAddress(int address) {
+  if (address < 0 || address > kMaxAddress) return;
+  state_.linkState().selectedAddress = address;
+  refresh();
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    state_.close();
+  }
+  event->accept();
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const app::StatusPanels panels = app::statusPanels(width());
+  for (std::size_t i = 0; i < statusPanels_.size(); ++i) statusPanels_[i]->setFixedWidth(panels.widths[i]);
+}
+
+// ---- state onto widgets ---------------------------------------------------------------------
+
+void MainForm::showStatus() {
+  const link::StatusLine& status = state_.status();
+  statusLabel_->setText(qs(status.text()));
+  const QColor colour = toQColor(status.colour());
+  // A style sheet, because the tool bar's style paints its own background behind palette colours.
+  statusLabel_->setStyleSheet(QStringLiteral("QLabel#L_Info { background-color: %1; color: %2; border-radius: 3px; }")
+                                  .arg(colour.name(), textOn(colour).name()));
+  statusAction_->setVisible(status.visible());
+}
+
+void MainForm::applyView() {
+  const app::ViewState& view = state_.view();
+  for (std::size_t i = 0; i < app::kControlCount; ++i) {
+    const Bound& b = bound_[i];
+    const app::ControlView& c = view.control(static_cast<Control>(i));
+    if (b.action) b.action->setVisible(c.visible);
+    else if (b.widget) b.widget->setVisible(c.visible);
+    if (b.widget) b.widget->setEnabled(c.enabled);
+  }
+  if (QWidget* query = bound_[idx(Control::BQuery)].widget; query && view.queryButtonPosition())
+    query->move(view.queryButtonPosition()->left, view.queryButtonPosition()->top);
+  setFace(singleConvertButton_, view.singleConvertFace());
+
+  for (Page page : app::kPages) pages_->setTabVisible(static_cast<int>(idx(page)), view.pageVisible(page));
+}
+
+void MainForm::refresh(bool applyActivePage) {
+  applying_ = true;
+  setFace(portButton_, state_.session().portButton());
+  setFace(loginButton_, state_.session().loginButton());
+  applyView();
+  const app::ViewState& view = state_.view();
+  if (applyActivePage && view.activePage() && view.pageVisible(*view.activePage()))
+    pages_->setCurrentIndex(static_cast<int>(idx(*view.activePage())));
+
+  const int address = state_.linkState().selectedAddress;
+  if (address >= 0 && address <= kMaxAddress && addressBox_->currentIndex() != address)
+    addressBox_->setCurrentIndex(address);
+  if (const auto& label = state_.edition().label()) editionLabel_->setText(qs(*label));
+  applying_ = false;
+
+  // The page on the screen is the active page from here on.
+  if (const int current = pages_->currentIndex(); current >= 0)
+    state_.view().setActivePage(app::kPages[static_cast<std::size_t>(current)]);
+}
+
+} // namespace bms::ui

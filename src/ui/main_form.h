@@ -1,0 +1,128 @@
+#pragma once
+// The main window: the tool bar (port, login, single/parallel, load, save, exit, module address,
+// edition label, status line), the menus, the nine pages, the status bar and the 10 ms poll tick.
+// It owns the core's window state and copies that state onto its widgets after every action.
+
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/main_window_state.h"
+#include "ui/port_backend.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+
+namespace bms::ui {
+
+class AboutBox;
+class CommForm;
+class LogView;
+
+class MainForm : public QMainWindow {
+  Q_OBJECT
+public:
+  static constexpr int kPollTickMs = 10;
+  static constexpr int kListedAddresses = 64; // the address list offers 0..63
+  static constexpr int kMaxAddress = 65;      // the poll scheduler also selects 64 and 65
+
+  // `dialogs`: the core's modal dialogs; nullptr shows message boxes over this window.
+  MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialogs* dialogs = nullptr,
+           QWidget* parent = nullptr);
+  ~MainForm() override;
+
+  // The window's start: the core's start-up (folders, settings, edition, poll tick), then the port
+  // dialog and the About box; the widgets then show the start view.
+  void start();
+
+  app::MainWindowState& state() { return state_; }
+  PortBackend& portBackend() { return backend_; }
+
+  // One poll tick: drops a stale partial frame, hands due simulator answers to the receiver, then
+  // runs the tick handlers that the pages add.
+  void pollTick();
+  void addTickHandler(std::function<void()> handler) { tickHandlers_.push_back(std::move(handler)); }
+  const QTimer& pollTimer() const { return tick_; }
+
+  // The widget a page puts its content in.
+  QWidget* pageContent(app::Page page) const { return pageContent_[static_cast<std::size_t>(page)]; }
+  QTabWidget* pageControl() const { return pages_; }
+  // A control of a page that the view switches show, hide, enable or disable (B_Query, ...).
+  void bindControl(app::Control control, QWidget* widget);
+
+  // Selects a module address, 0..65; 64 and 65 are held by the box but not offered in its list.
+  void setModuleAddress(int address);
+
+  // Copies the state onto the widgets. `applyActivePage` also shows the page the view names as
+  // active (after a view switch).
+  void refresh(bool applyActivePage = false);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  struct Bound {
+    QAction* action = nullptr; // shows and hides a tool-bar or menu entry
+    QWidget* widget = nullptr; // enables and disables
+  };
+
+  void buildToolBar();
+  void buildMenus();
+  void buildPages();
+  void buildInfoPage();
+  void buildStatusBar();
+  Bound addToolButton(const QString& name, const QString& caption, int image);
+
+  void onPortButton();
+  void onLoginButton();
+  void onSingleConvert();
+  void onEngineering();
+  void onEdition(int edition);
+  void onPortSettings();
+  std::optional<std::string> confirmPortSettings(const QString& port, const QString& baud);
+  void onReceive(std::span<const std::uint8_t> bytes);
+  void onPortLost(const std::string& reason);
+
+  void showStatus();
+  void applyView();
+
+  std::unique_ptr<app::Dialogs> ownDialogs_;
+  app::Dialogs& dialogs_;
+  const link::Clock& clock_;
+  PortBackend backend_;
+  app::MainWindowState state_;
+
+  QTimer tick_;
+  std::vector<std::function<void()>> tickHandlers_;
+  bool closed_ = false;
+  bool applying_ = false;
+
+  QToolBar* toolBar_ = nullptr;
+  QToolButton* portButton_ = nullptr;
+  QToolButton* loginButton_ = nullptr;
+  QToolButton* singleConvertButton_ = nullptr;
+  QComboBox* addressBox_ = nullptr;
+  QCheckBox* allQuery_ = nullptr;
+  QLabel* editionLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QAction* statusAction_ = nullptr;
+  QTabWidget* pages_ = nullptr;
+  std::array<QWidget*, app::kPageCount> pageContent_{};
+  std::array<Bound, app::kControlCount> bound_{};
+  std::array<QLabel*, 3> statusPanels_{};
+  LogView* infoView_ = nullptr;
+  LogView* commView_ = nullptr;
+  CommForm* commForm_ = nullptr;
+  AboutBox* aboutBox_ = nullptr;
+};
+
+} // namespace bms::ui

@@ -1,0 +1,61 @@
+// bmsmon's command line and the file-dialog filters.
+
+#include <gtest/gtest.h>
+
+#include "ui/command_line.h"
+#include "ui/qt_dialogs.h"
+
+namespace bms::ui::test {
+namespace {
+
+TEST(CommandLine, DataDirScreenshotHelpAndErrors) {
+  struct Case {
+    QStringList args;
+    std::string dataDir;
+    std::string screenshot; // empty: none
+    bool help;
+    bool error;
+  };
+  const Case cases[] = {
+      {{"bmsmon"}, "/opt/bms", "", false, false},
+      {{"bmsmon", "--data-dir", "/tmp/station 2"}, "/tmp/station 2", "", false, false},
+      {{"bmsmon", "--data-dir=rel/dir"}, "rel/dir", "", false, false},
+      {{"bmsmon", "--screenshot", "w.png"}, "/opt/bms", "w.png", false, false},
+      {{"bmsmon", "--help"}, "/opt/bms", "", true, false},
+      {{"bmsmon", "-h"}, "/opt/bms", "", true, false},
+      {{"bmsmon", "--data-dir"}, "/opt/bms", "", false, true},
+      {{"bmsmon", "--data-dir", ""}, "/opt/bms", "", false, true},
+      {{"bmsmon", "--port", "SIM"}, "/opt/bms", "", false, true},
+      {{"bmsmon", "extra"}, "/opt/bms", "", false, true},
+  };
+  for (const Case& c : cases) {
+    const CommandLine got = parseCommandLine(c.args, "/opt/bms");
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(got.error.isEmpty(), !c.error) << what << ": " << got.error.toStdString();
+    if (c.error) continue;
+    EXPECT_EQ(got.dataDir, std::filesystem::path(c.dataDir)) << what;
+    EXPECT_EQ(got.screenshot.value_or(std::filesystem::path()), std::filesystem::path(c.screenshot)) << what;
+    EXPECT_EQ(got.help, c.help) << what;
+  }
+}
+
+TEST(CommandLine, HelpNamesTheOptionsAndTheDefaultFolder) {
+  const QString help = commandLineHelp();
+  EXPECT_TRUE(help.contains("--data-dir <DIR>"));
+  EXPECT_TRUE(help.contains("folder of the executable"));
+  EXPECT_TRUE(help.contains("--screenshot <FILE>"));
+  EXPECT_TRUE(help.contains("--help"));
+}
+
+TEST(FileFilter, PairsBecomeDialogFilters) {
+  const std::pair<std::string, QString> cases[] = {
+      {"Coefficient files|*.kb", "Coefficient files (*.kb)"},
+      {"CSV|*.csv|All files|*.*", "CSV (*.csv);;All files (*.*)"},
+      {"Text|*.txt;*.log", "Text (*.txt *.log)"},
+      {"", ""},
+  };
+  for (const auto& [filter, expected] : cases) EXPECT_EQ(QtDialogs::fileFilter(filter), expected) << filter;
+}
+
+} // namespace
+} // namespace bms::ui::test
