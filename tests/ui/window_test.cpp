@@ -154,6 +154,27 @@ TEST_F(WindowTest, SaveAndClearMenuWritesTheDayFileAndEmptiesThePane) {
   EXPECT_NE(app::test::readAll(infoFile).find("Login...  Succeed!"), std::string::npos);
 }
 
+TEST_F(WindowTest, CommunicationPaneRollsIntoTheDayFileAfterTwentyLines) {
+  startWindow();
+  openSimAndLogIn(); // two frames, four lines
+  const auto rollFile = state().linkStack().files.pathFor(link::log_file::kCommunicationRoll);
+  for (int exchange = 0; exchange < 4; ++exchange) { // logout, login, logout, login: 20 lines in all
+    const bool wasOpen = state().linkState().sessionOpen;
+    button("TB_LOG")->click();
+    ASSERT_TRUE(tickUntil([&] { return state().linkState().sessionOpen != wasOpen; }));
+  }
+  EXPECT_EQ(find<QPlainTextEdit>("RE_CommData")->document()->blockCount(), 20);
+  EXPECT_FALSE(std::filesystem::exists(rollFile));
+
+  button("TB_LOG")->click(); // the eleventh frame: 22 lines, rolled into the file
+  EXPECT_TRUE(text("RE_CommData").isEmpty());
+  EXPECT_NE(app::test::readAll(rollFile).find("01 00 04 01 02 55 AA 06 \r\n"), std::string::npos);
+
+  ASSERT_TRUE(tickUntil([&] { return !state().linkState().sessionOpen; })); // the answer starts the pane again
+  EXPECT_EQ(find<QPlainTextEdit>("RE_CommData")->document()->blockCount(), 2);
+  EXPECT_TRUE(text("RE_CommData").contains("01 00 05 01 82 55 AA 00 87 "));
+}
+
 TEST_F(WindowTest, StatusBarPanelsAndAboutBox) {
   startWindow();
   window->resize(1200, 700);
