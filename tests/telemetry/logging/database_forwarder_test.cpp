@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "link/info_log.h"
+#include "support/fixed_clock.h"
+#include "support/temp_dir.h"
+#include "telemetry/database_forwarder.h"
+#include "telemetry/logging/logging_fixture.h"
+#include "telemetry/logging/sql_helpers.h"
+#include "telemetry/record_log.h"
+
+// The forwarding tests need a PostgreSQL server. scripts/test starts a local one and sets
+// BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and BMS_TEST_PGUSER (the password comes from
+// the password file it names in PGPASSFILE). BMS_TEST_PG_REQUIRED=1 turns a missing server into a
+// failure; BMS_TEST_PG_CTL names the command that stops and starts the server ("... stop", "... start")
+// for the restart test.
+
+namespace bms::telemetry {
+namespace {
+
+std::string env(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+ServerSettings testServer() {
+  ServerSettings s;
+  s.host = env("BMS_TEST_PGHOST", "127.0.0.1");
+  s.port = std::atoi(env("BMS_TEST_PGPORT", "5432").c_str());
+  s.database = env("BMS_TEST_PGDATABASE", "bms_test");
+  s.user = env("BMS_TEST_PGUSER", "bms_test");
+  s.station = "test-station";
+  s.connectTimeoutS = 3;
+  return s;
+}
+
+// Port 1 of the loopback address: nothing listens there, the connection is refused at once.
+ServerSettings downServer() {
+  ServerSettings s = testServer();
+  s.host = "127.0.0.1";
+  s.port = 1;
+  return s;
+}
+
+test::TestConnection serverConnection() {
+  const ServerSettings s = testServer();
+  return test::TestConnection("QPSQL", [&](QSqlDatabase& db) {
+    db.setHostName(QString::fromStdString(s.host));
+    db.setPort(s.port);
+    db.setDatabaseName(QString::fromStdString(s.database));
+    db.setUserName(QString::fromStdString(s.user));
+    db.setConnectOptions("connect_timeout=3");
+  });
+}
+
+class ForwarderTest : public ::testing::Test {
+protected:
+  test::TempDir dir;
+  test::FixedClock clock;
+  link::StatusLine status;
+  link::LogFiles files{{}, clock};
+  link::InfoLog info{clock, files, status};
+  DatabaseLog local{dir.path(), clock, status, &info};
+
+  void logRows(int count, int first = 0) {
+    for (int i = first; i < first + count; ++i) {
+      auto record = test::exampleRecord();
+      record.packMv = 50000 + i;
+      const LogTable table = kLogTables[static_cast<std::size_t>(i) % 3];
+      ASSERT_TRUE(local.insert(table, logRow(record, "2026-12-13 09-05-07", "S'" + std::to_string(i))));
+    }
+  }
+  std::size_t pending() {
+    auto db = test::TestConnection::sqlite(local.path());
+    return static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toLongLong());
+  }
+};
+
+class ServerForwarderTest : public ForwarderTest {
+protected:
+  void SetUp() override {
+    auto db = serverConnection();
+    if (db.open()) return;
+    const ServerSettings s = testServer();
+    const std::string why = "no PostgreSQL server at " + s.host + ":" + std::to_string(s.port) + " (database " +
+                            s.database + ", user " + s.user + "): " + db.error() +
+                            " -- scripts/test starts one; set BMS_TEST_PG* to use another";
+    if (env("BMS_TEST_PG_REQUIRED") == "1") GTEST_FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+
+  // The rows of this test's database on the server, by outbox entry, as texts.
+  std::vector<std::vector<std::string>> serverRows(LogTable table) {
+    auto db = serverConnection();
+    std::vector<std::vector<std::string>> out;
+    const auto rows = db.rows(QString("SELECT LocalId, Station, to_char(RecordTime, 'YYYY-MM-DD HH24:MI:SS'), SerialNO, PACK, "
+                                      "SOCHealth FROM %1 WHERE Source = '%2' "
+                                      "ORDER BY LocalId")
+                                  .arg(QString::fromUtf8(tableName(table).data()), QString::fromStdString(local.sourceId())));
+    for (const auto& row : rows) {
+      auto& texts = out.emplace_back();
+      for (const auto& v : row) texts.push_back(v.toString().toStdString());
+    }
+    return out;
+  }
+  std::size_t serverCount() {
+    std::size_t n = 0;
+    for (const auto table : {LogTable::SingleModule, LogTable::MoreModule}) n += serverRows(table).size();
+    auto db = serverConnection();
+    n += static_cast<std::size_t>(
+        db.scalar(QString("SELECT COUNT(*) FROM NoModule WHERE Source = '%1'").arg(QString::fromStdString(local.sourceId())))
+            .toLongLong());
+    return n;
+  }
+  // The local rows the server should hold, in the same form.
+  std::vector<std::vector<std::string>> localRows(LogTable table) {
+    auto db = test::TestConnection::sqlite(local.path());
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : db.rows(QString("SELECT o.Id, 'test-station', t.RecordTime, t.SerialNO, t.PACK, t.SOCHealth FROM Outbox o "
+                                           "JOIN %1 t ON t.rowid = o.RowId WHERE o.TableName = '%1' ORDER BY o.Id")
+                                       .arg(QString::fromUtf8(tableName(table).data())))) {
+      auto& texts = out.emplace_back();
+      for (const auto& v : row) texts.push_back(v.toString().toStdString());
+    }
+    return out;
+  }
+};
+
+TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
+  link::PrivateProfile ini;
+  ini.parse("[CommSeting]\r\nPort=COM3\r\n[Database]\r\nHost=db.example\r\nPort=6543\r\nDatabase=line\r\n"
+            "User=station\r\nPassword=hunter2\r\nStation=bench 4\r\n");
+  const ServerSettings s = readServerSettings(ini);
+  EXPECT_TRUE(s.enabled());
+  EXPECT_EQ(s.host, "db.example");
+  EXPECT_EQ(s.port, 6543);
+  EXPECT_EQ(s.database, "line");
+  EXPECT_EQ(s.user, "station");
+  EXPECT_EQ(s.station, "bench 4");
+  EXPECT_EQ(s.connectTimeoutS, 3);
+  EXPECT_TRUE(s.passwordIgnored);
+
+  DatabaseForwarder forwarder(local, s, clock, status, &info);
+  EXPECT_TRUE(local.queueForServer());
+  EXPECT_NE(info.pane().text().find("Password key in [Database] is not used"), std::string::npos) << info.pane().text();
+  EXPECT_EQ(info.pane().text().find("hunter2"), std::string::npos);
+
+  link::PrivateProfile none;
+  none.parse("[Database]\r\nPort=5432\r\n");
+  EXPECT_FALSE(readServerSettings(none).enabled());
+}
+
+TEST_F(ForwarderTest, WithoutAServerNothingIsQueued) {
+  DatabaseForwarder forwarder(local, ServerSettings{}, clock, status, &info);
+  logRows(2);
+  EXPECT_FALSE(local.queueForServer());
+  EXPECT_EQ(pending(), 0u);
+  const auto round = forwarder.forwardNow();
+  EXPECT_FALSE(round.ok);
+  EXPECT_EQ(round.error, "no server is configured");
+}
+
+TEST_F(ForwarderTest, ServerDownKeepsTheRowsAndRetriesLater) {
+  DatabaseForwarder forwarder(local, downServer(), clock, status, &info);
+  logRows(4);
+  const auto round = forwarder.forwardNow();
+  EXPECT_FALSE(round.ok);
+  EXPECT_EQ(round.forwarded, 0u);
+  EXPECT_EQ(round.pending, 4u);
+  EXPECT_NE(status.text().find("Rows not forwarded to database server 127.0.0.1:1/"), std::string::npos)
+      << status.text();
+  EXPECT_FALSE(forwarder.connected());
+
+  // The tick waits 5 s after a failure, then 10 s, 20 s, ... up to a minute.
+  clock.ms = 10'000;
+  forwarder.tick();
+  EXPECT_EQ(forwarder.nextAttemptMs(), 15'000);
+  clock.ms = 14'999;
+  forwarder.tick();
+  EXPECT_EQ(forwarder.nextAttemptMs(), 15'000);
+  std::int64_t expectedPause = 10'000;
+  for (int i = 0; i < 5; ++i) {
+    clock.ms = forwarder.nextAttemptMs();
+    forwarder.tick();
+    EXPECT_EQ(forwarder.nextAttemptMs() - clock.ms, expectedPause);
+    expectedPause = std::min<std::int64_t>(expectedPause * 2, DatabaseForwarder::kMaxRetryMs);
+  }
+  EXPECT_EQ(pending(), 4u);
+}
+
+TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
+  {
+    DatabaseForwarder down(local, downServer(), clock, status, &info);
+    logRows(7);
+    EXPECT_FALSE(down.forwardNow().ok);
+  }
+  EXPECT_EQ(pending(), 7u);
+
+  DatabaseForwarder back(local, testServer(), clock, status, &info);
+  logRows(2, 7);
+  const auto round = back.forwardNow();
+  ASSERT_TRUE(round.ok) << round.error;
+  EXPECT_EQ(round.forwarded, 9u);
+  EXPECT_EQ(round.pending, 0u);
+  EXPECT_EQ(pending(), 0u);
+  for (const auto table : kLogTables) {
+    if (!hasSerial(table)) continue;
+    SCOPED_TRACE(std::string(tableName(table)));
+    EXPECT_EQ(serverRows(table), localRows(table));
+  }
+  EXPECT_EQ(serverCount(), 9u);
+
+  // The server took a batch but its acknowledgement got lost: the rows go again and are dropped there.
+  {
+    auto db = test::TestConnection::sqlite(local.path());
+    ASSERT_TRUE(db.exec("UPDATE Outbox SET Sent = 0")) << db.lastError;
+  }
+  const auto again = back.forwardNow();
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.pending, 0u);
+  EXPECT_EQ(serverCount(), 9u);
+  EXPECT_EQ(serverRows(LogTable::MoreModule), localRows(LogTable::MoreModule));
+}
+
+// Stops the real server for the test and starts it again whatever happens.
+class ServerStop {
+public:
+  explicit ServerStop(std::string ctl) : ctl_(std::move(ctl)) { stopped_ = run("stop"); }
+  ~ServerStop() { start(); }
+  bool stopped() const { return stopped_; }
+  bool start() {
+    if (stopped_ && run("start")) stopped_ = false;
+    return !stopped_;
+  }
+
+private:
+  bool run(const char* action) { return std::system((ctl_ + " " + action + " >/dev/null 2>&1").c_str()) == 0; }
+  std::string ctl_;
+  bool stopped_ = false;
+};
+
+TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
+  const std::string ctl = env("BMS_TEST_PG_CTL");
+  if (ctl.empty()) GTEST_SKIP() << "BMS_TEST_PG_CTL is not set: no command to stop and start the server";
+
+  DatabaseForwarder forwarder(local, testServer(), clock, status, &info);
+  logRows(3);
+  ASSERT_TRUE(forwarder.forwardNow().ok);
+  ASSERT_TRUE(forwarder.connected());
+  {
+    ServerStop stop(ctl);
+    ASSERT_TRUE(stop.stopped()) << ctl << " stop failed";
+    logRows(5, 3);
+    const auto round = forwarder.forwardNow();
+    EXPECT_FALSE(round.ok);
+    EXPECT_EQ(round.pending, 5u);
+    ASSERT_TRUE(stop.start()) << ctl << " start failed";
+  }
+  logRows(1, 8);
+  // The tick retries on its own schedule once the pause after the failure is over.
+  clock.ms += DatabaseForwarder::kFirstRetryMs;
+  forwarder.tick();
+  for (int i = 0; i < 20 && pending() > 0; ++i) { // the server may still be starting up
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    clock.ms = forwarder.nextAttemptMs();
+    forwarder.tick();
+  }
+  EXPECT_EQ(pending(), 0u);
+  EXPECT_EQ(serverCount(), 9u);
+  for (const auto table : {LogTable::SingleModule, LogTable::MoreModule})
+    EXPECT_EQ(serverRows(table), localRows(table));
+  EXPECT_NE(info.pane().text().find("reachable again"), std::string::npos) << info.pane().text();
+}
+
+} // namespace
+} // namespace bms::telemetry
