@@ -1,0 +1,44 @@
+#include "app/record_logging.h"
+
+namespace bms::app {
+
+namespace {
+
+telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
+  return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
+                                                            : telemetry::LogTable::NoModule;
+}
+
+} // namespace
+
+RecordLogging::RecordLogging(const AppFolders& folders, const link::Clock& clock, link::StatusLine& status,
+                             link::InfoLog& info)
+    : log(folders.dataAccess(), clock, status, &info) {}
+
+void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
+                           const telemetry::TelemetryPageModel& page, std::function<bool()> automaticQuery) {
+  using namespace telemetry;
+  // The row of a displayed record: the page's record time (cell (4, 18)) and, for SingleModule, the
+  // single-query serial text the page kept.
+  auto pageRow = [&page](const TelemetryRecord& record, TelemetrySource source) {
+    return logRow(record, page.grid().cell(TelemetryPageModel::kRightValueColumn, 18),
+                  source == TelemetrySource::SingleModule ? page.singleQuerySerialText() : std::string());
+  };
+  routing.followUps.appendCsvRow = [this, pageRow](const TelemetryRecord& record, TelemetrySource source) {
+    log.appendCsv(tableOf(source), pageRow(record, source));
+  };
+  routing.followUps.insertDatabaseRow = [this, pageRow](const TelemetryRecord& record, TelemetrySource source) {
+    log.insertDatabase(tableOf(source), pageRow(record, source));
+  };
+  routing.followUps.addAutoQueryColumn = [this, &page, automaticQuery](const TelemetryRecord& record) {
+    autoQuery.add(record, page.lastCapacityRetention(), automaticQuery && automaticQuery());
+  };
+  table.appendCsvRow = [this](const ModuleRowTexts& texts) {
+    log.appendCsv(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+  };
+  table.insertDatabaseRow = [this](const ModuleRowTexts& texts) {
+    log.insertDatabase(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+  };
+}
+
+} // namespace bms::app

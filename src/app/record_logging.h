@@ -1,0 +1,41 @@
+#pragma once
+// The record logs of the main window: every record shown on the telemetry page or stored in the
+// module table goes to its CSV file and database table in DataAccess (and on to the server the
+// settings name), and while the automatic query runs it adds a column to the automatic-query grid.
+
+#include <functional>
+
+#include "app/app_folders.h"
+#include "link/clock.h"
+#include "link/info_log.h"
+#include "link/private_profile.h"
+#include "link/status_line.h"
+#include "telemetry/auto_query_grid.h"
+#include "telemetry/module_table.h"
+#include "telemetry/record_log.h"
+#include "telemetry/telemetry_page_model.h"
+#include "telemetry/telemetry_routing.h"
+
+namespace bms::app {
+
+class RecordLogging {
+public:
+  // Failures go to the status line and the information log of the line.
+  RecordLogging(const AppFolders& folders, const link::Clock& clock, link::StatusLine& status, link::InfoLog& info);
+
+  // Sets the logging follow-ups of the routing (CSV row, database row, automatic-query column) and
+  // the row loggers of the module table. The record time and the serial text of a displayed record
+  // are those the page shows; `automaticQuery` is read at each record.
+  void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
+              const telemetry::TelemetryPageModel& page, std::function<bool()> automaticQuery);
+
+  // Start-up: opens the database and reads the server of the [Database] section.
+  void connectDatabase(const link::PrivateProfile& settings) { log.connectDatabase(settings); }
+  // About once a second from a window timer: forwards waiting rows to the server when one is set.
+  void tick() { log.tick(); }
+
+  telemetry::RecordLog log;
+  telemetry::AutoQueryGrid autoQuery; // SG_AutoQuery and SG_AutoQueryTitle on TS_AutoQuery
+};
+
+} // namespace bms::app
