@@ -21,7 +21,11 @@ MainWindowState::MainWindowState(AppFolders folders, const link::Clock& clock, l
       port_(port),
       dialogs_(dialogs),
       link_(port_, clock_, folders_.info()),
-      edition_(folders_.versionFile(), dialogs_) {}
+      edition_(folders_.versionFile(), dialogs_),
+      telemetry_(link_, clock_, dialogs_, folders_, view_, polling, counters, serialNumbers_) {
+  hooks.loadPollSettings = [this] { telemetry_.loadPollSettings(); };
+  hooks.resetPollTable = [this] { telemetry_.resetPollTable(); };
+}
 
 void MainWindowState::startUp() {
   folders_.create();

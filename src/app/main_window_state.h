@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/edition.h"
 #include "app/serial_number_list.h"
+#include "app/telemetry_wiring.h"
 #include "app/view_state.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
@@ -85,6 +86,9 @@ public:
   // CustomItem2 (1, "3U") and CustomItem3 (0, "BMS"): refused while polling.
   bool selectEdition(int edition);
 
+  // The 10 ms poll tick (the window's precise timer calls it): poll scheduler, automatic addressing.
+  void pollTick() { telemetry_.pollTick(); }
+
   // Close request and close: stop the poll tick ("delete timer fail" when it has no id), stop the
   // port, close the ADC log, append the information pane to the day's "信息.txt", the report of
   // polls sent and timed out to "外部信息.txt" (also shown on the status line), the communication
@@ -123,6 +127,9 @@ public:
   const ViewState& view() const { return view_; }
   SerialNumberList& serialNumbers() { return serialNumbers_; }
   const SerialNumberList& serialNumbers() const { return serialNumbers_; }
+  // Telemetry page, module table, run-state panel, poll scheduler, parallel settings, addressing.
+  TelemetryWiring& telemetry() { return telemetry_; }
+  const TelemetryWiring& telemetry() const { return telemetry_; }
 
 private:
   void report(int number);
@@ -140,6 +147,7 @@ private:
   SerialNumberList serialNumbers_;
   bool parallel_ = false;
   bool engineering_ = false;
+  TelemetryWiring telemetry_;
 };
 
 } // namespace bms::app

@@ -1,0 +1,141 @@
+#include "app/telemetry_wiring.h"
+
+#include "app/main_window_state.h"
+
+namespace bms::app {
+
+TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock, Dialogs& dialogs,
+                                 const AppFolders& folders, ViewState& view, PollingBoxes& polling,
+                                 PollCounters& counters, const SerialNumberList& serials)
+    : scheduler(link.state, link.session, table, runState, clock),
+      routing(link.state, table, runState, clock),
+      settings(folders.pollRecordFile()),
+      addressing(link.state, link.session),
+      link_(link),
+      clock_(clock),
+      dialogs_(dialogs),
+      view_(view),
+      polling_(polling),
+      counters_(counters),
+      serials_(serials),
+      pollFile_(folders.pollRecordFile()) {
+  routing.registerOn(link.dispatcher);
+  routing.display = [this](const telemetry::TelemetryRecord& record, telemetry::TelemetrySource) {
+    page.show(record, clock_.now(), view_.seqNumText());
+  };
+  routing.noteCapacityRetention = [this](std::uint32_t retention) { page.noteCapacityRetention(retention); };
+
+  scheduler.events.requestSent = [this](int slot, std::int64_t ms) { statistics.requestSent(slot, ms); };
+  scheduler.events.timedOut = [this](int slot) { statistics.timedOut(slot); };
+  routing.events.answerStored = [this](int slot, std::int64_t ms) { statistics.answerStored(slot, ms); };
+  routing.events.badFrame = [this](int slot) { statistics.badFrame(slot); };
+
+  auto earlier = std::move(link.inbound.onFrame);
+  link.inbound.onFrame = [this, earlier = std::move(earlier)](std::span<const std::uint8_t> frame, int result) {
+    if (earlier) earlier(frame, result);
+    addressing.onFrame(frame, result);
+  };
+  routing.watchFrames(link.inbound);
+
+  addressing.clearSelection = [this] {
+    settings.boxes.fill(false);
+    table.presence.fill(0);
+  };
+  addressing.tickBox = [this](int box) {
+    if (box >= 1 && box <= telemetry::ParallelSettings::kBoxes) settings.boxes[static_cast<std::size_t>(box - 1)] = true;
+  };
+  addressing.onFinished = [this](const std::string& message) {
+    foundModules = addressing.found();
+    dialogs_.inform(message);
+  };
+}
+
+telemetry::Inform TelemetryWiring::inform() {
+  return [this](const std::string& message) { dialogs_.inform(message); };
+}
+
+void TelemetryWiring::loadPollSettings() { settings.loadPollSettings(table, inform()); }
+
+void TelemetryWiring::resetPollTable() {
+  table.reset();
+  telemetry::writePollTable(table, pollFile_, inform());
+}
+
+void TelemetryWiring::syncInputs() {
+  scheduler.inputs.allQuery = polling_.allQuery;
+  scheduler.inputs.cycQuery = polling_.cycQuery;
+  scheduler.inputs.multiPeriodText = settings.multiPeriodText;
+  scheduler.inputs.singlePeriodText = settings.singlePeriodText;
+  scheduler.inputs.moduleNumberText = view_.seqNumText();
+}
+
+void TelemetryWiring::pollTick() {
+  syncInputs();
+  scheduler.tick();
+  counters_.sent = scheduler.state().sent;
+  counters_.timeouts = scheduler.state().timeouts;
+  addressing.tick(clock_.monotonicMs());
+}
+
+void TelemetryWiring::apply(const telemetry::ControlChanges& c) {
+  if (c.allQueryTicked) polling_.allQuery = *c.allQueryTicked;
+  if (c.cycQueryTicked) polling_.cycQuery = *c.cycQueryTicked;
+  const auto enable = [this](Control control, const std::optional<bool>& value) {
+    if (value) view_.control(control).enabled = *value;
+  };
+  enable(Control::TbSingleConvert, c.singleConvertEnabled);
+  enable(Control::PcAllQuery, c.allQueryEnabled);
+  enable(Control::TsbsOnceQuery, c.onceQueryEnabled);
+  enable(Control::TsbsCycQuery, c.cycQueryEnabled);
+  enable(Control::TsbsSeqNum, c.seqNumEnabled);
+  if (c.comSwitchEnabled) controls.comSwitchEnabled = *c.comSwitchEnabled;
+  if (c.singlePeriodEnabled) controls.singlePeriodEnabled = *c.singlePeriodEnabled;
+  if (c.settingsPageVisible) view_.setPageVisible(Page::PraSet, *c.settingsPageVisible);
+  if (c.showRunState) {
+    view_.setPageVisible(Page::RunState, true);
+    view_.setActivePage(Page::RunState);
+  }
+}
+
+bool TelemetryWiring::setParallelPolling(bool ticked) {
+  polling_.allQuery = ticked;
+  syncInputs();
+  const auto changes =
+      scheduler.setParallelPolling(ticked, [this](const std::string& question) { return dialogs_.askYesNo(question); });
+  polling_.allQuery = scheduler.inputs.allQuery;
+  apply(changes);
+  if (polling_.allQuery) statistics.reset();
+  return polling_.allQuery;
+}
+
+bool TelemetryWiring::setCyclicQuery(bool ticked) {
+  polling_.cycQuery = ticked;
+  syncInputs();
+  const auto changes = scheduler.setCyclicQuery(ticked);
+  polling_.cycQuery = scheduler.inputs.cycQuery;
+  apply(changes);
+  return polling_.cycQuery;
+}
+
+void TelemetryWiring::queryOnce() { scheduler.queryOnce(); }
+
+void TelemetryWiring::enterModuleNumberBox() { moduleNumbers = settings.enterModuleNumberBox(table, inform()); }
+
+bool TelemetryWiring::saveSettings() {
+  const auto result = settings.save(table, link_.state, inform());
+  if (result.saved) view_.setSeqNumText(result.moduleNumberText);
+  return result.saved;
+}
+
+bool TelemetryWiring::startAutoAddressing() {
+  return addressing.start([this](const std::string& question) { return dialogs_.askYesNo(question); });
+}
+
+bool TelemetryWiring::showDetail(int slot) {
+  if (slot < 0 || slot >= telemetry::kModuleSlots || !runState.canShowDetail(slot)) return false;
+  const telemetry::ModuleRecord& record = table.record(slot);
+  detail.show(slot, record.values, record.recordTime, serials_.entry(static_cast<std::size_t>(slot) + 1));
+  return true;
+}
+
+} // namespace bms::app

@@ -1,0 +1,96 @@
+#pragma once
+// The live-telemetry side of the main window: the telemetry page, the module table with its run-state
+// panel and detail dialog, the poll scheduler, the parallel settings page and automatic addressing,
+// wired to the line's dispatcher and receiver. MainWindowState owns one; the window binds its widgets
+// to the models here and calls the handlers below from its controls.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app_folders.h"
+#include "app/dialogs.h"
+#include "app/serial_number_list.h"
+#include "app/view_state.h"
+#include "link/clock.h"
+#include "link/link_stack.h"
+#include "telemetry/auto_addressing.h"
+#include "telemetry/link_statistics.h"
+#include "telemetry/module_detail_model.h"
+#include "telemetry/module_table.h"
+#include "telemetry/para_record.h"
+#include "telemetry/poll_scheduler.h"
+#include "telemetry/run_state_model.h"
+#include "telemetry/telemetry_page_model.h"
+#include "telemetry/telemetry_routing.h"
+
+namespace bms::app {
+
+struct PollingBoxes;
+struct PollCounters;
+
+// Enable states of query controls that the view switches do not cover.
+struct QueryControls {
+  bool comSwitchEnabled = true;    // TB_COMSwitch
+  bool singlePeriodEnabled = true; // TSBS_Cyc
+  bool operator==(const QueryControls&) const = default;
+};
+
+class TelemetryWiring {
+public:
+  TelemetryWiring(link::LinkStack& link, const link::Clock& clock, Dialogs& dialogs, const AppFolders& folders,
+                  ViewState& view, PollingBoxes& polling, PollCounters& counters, const SerialNumberList& serials);
+  TelemetryWiring(const TelemetryWiring&) = delete;
+  TelemetryWiring& operator=(const TelemetryWiring&) = delete;
+
+  telemetry::TelemetryPageModel page;
+  telemetry::ModuleTable table;
+  telemetry::RunStateModel runState;
+  telemetry::ModuleDetailModel detail;
+  telemetry::LinkStatistics statistics;
+  telemetry::PollScheduler scheduler;
+  telemetry::TelemetryRouting routing;
+  telemetry::ParallelSettings settings;
+  telemetry::AutoAddressing addressing;
+  QueryControls controls;
+  std::vector<std::string> moduleNumbers; // the list of TSBS_SeqNum
+  int foundModules = 0;                   // answers of the last automatic addressing
+
+  // Start-up steps: ParaRecord.dat onto the settings page; then the table reset and written back.
+  void loadPollSettings();
+  void resetPollTable();
+
+  // The 10 ms tick: the scheduler, then automatic addressing; the counters follow the scheduler's.
+  void pollTick();
+
+  // PC_All_Query, TSBS_CycQuery and TSBS_OnceQuery. The first two return the box's check state
+  // after the handler (unticked when the port is closed or the start was not confirmed).
+  bool setParallelPolling(bool ticked);
+  bool setCyclicQuery(bool ticked);
+  void queryOnce();
+  // TSBS_SeqNum entered: the table from the file, the boxes and the module-number list refreshed.
+  void enterModuleNumberBox();
+  // TeButton1 "Confirm"; true when saved.
+  bool saveSettings();
+  // TeButton3 "Auto GetAddress"; true when it started.
+  bool startAutoAddressing();
+  // Click on the picture of a slot: fills the detail dialog and returns true when the slot holds a
+  // stored record (the window then shows the dialog modally).
+  bool showDetail(int slot);
+
+private:
+  void apply(const telemetry::ControlChanges& changes);
+  void syncInputs();
+  telemetry::Inform inform();
+
+  link::LinkStack& link_;
+  const link::Clock& clock_;
+  Dialogs& dialogs_;
+  ViewState& view_;
+  PollingBoxes& polling_;
+  PollCounters& counters_;
+  const SerialNumberList& serials_;
+  std::filesystem::path pollFile_;
+};
+
+} // namespace bms::app

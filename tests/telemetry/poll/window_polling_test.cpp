@@ -1,0 +1,154 @@
+// The main window's state with the simulated bus behind it: start-up with ParaRecord.dat, automatic
+// addressing, saving the selection, and a parallel poll that fills the run-state panel.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/app_test_support.h"
+#include "app/main_window_state.h"
+#include "sim/bus.h"
+#include "sim/in_process_port.h"
+#include "support/fixed_clock.h"
+
+namespace bms::app {
+namespace {
+
+link::Bytes fileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return link::Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+class WindowPolling : public ::testing::Test {
+protected:
+  test::TempFolder root;
+  bms::test::FixedClock clock;
+  sim::Bus bus{modules()};
+  sim::InProcessPort port{bus};
+  test::ScriptedDialogs dialogs;
+  std::unique_ptr<MainWindowState> window;
+
+  static std::vector<sim::ModuleConfig> modules() {
+    auto list = sim::Bus::defaultModules({1, 2, 3});
+    for (auto& m : list) m.serialReply = true;
+    list[2].faults.silent = true; // module 3 is on the bus but never answers
+    return list;
+  }
+
+  void SetUp() override {
+    std::filesystem::create_directories(root.path() / "work");
+    std::ofstream(root.path() / "work" / "Version.dat", std::ios::binary).put('\0');
+    window = std::make_unique<MainWindowState>(AppFolders(root.path() / "app", root.path() / "work"), clock, port,
+                                               dialogs);
+    window->hooks.startPollTick = [] { return 1; };
+    port.clock = [this] { return clock.ms; };
+    port.onReceive = [this](std::span<const std::uint8_t> b) { window->linkStack().inbound.onReceive(b); };
+  }
+
+  std::filesystem::path pollFile() const { return root.path() / "work" / "ParaRecord.dat"; }
+
+  // The window's 10 ms timer, with the line's deliveries in between.
+  void run(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      clock.ms += 10;
+      port.pump(clock.ms);
+      window->pollTick();
+    }
+  }
+};
+
+TEST_F(WindowPolling, StartUpShowsTheStoredSelectionAndWritesTheResetTable) {
+  link::Bytes stored(264, 0);
+  stored[4 * 2] = stored[4 * 7] = 1;
+  stored[256] = 5;
+  stored[260] = 9;
+  std::ofstream(pollFile(), std::ios::binary).write(reinterpret_cast<const char*>(stored.data()), 264);
+
+  window->startUp();
+  const auto& t = window->telemetry();
+  EXPECT_TRUE(t.settings.boxes[2]);
+  EXPECT_TRUE(t.settings.boxes[7]);
+  EXPECT_FALSE(t.settings.boxes[3]);
+  EXPECT_EQ(t.settings.multiPeriodText, "5");
+  EXPECT_EQ(t.settings.singlePeriodText, "9");
+  EXPECT_FALSE(t.table.anyPresent());
+  link::Bytes reset(264, 0);
+  reset[256] = reset[260] = 1;
+  EXPECT_EQ(fileBytes(pollFile()), reset);
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(WindowPolling, AddressingSavingAndPollingFillTheRunStatePanel) {
+  window->startUp();
+  dialogs.messages.clear();
+  window->session().settings.portName = "SIM";
+  ASSERT_FALSE(window->session().openPort().has_value());
+  ASSERT_TRUE(window->toParallel());
+  auto& t = window->telemetry();
+
+  dialogs.answers.push_back(true);
+  ASSERT_TRUE(t.startAutoAddressing());
+  run(64 * 35);
+  EXPECT_FALSE(t.addressing.running());
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>{" battery quantity is  2PCS ，Please make sure the battery number!"});
+  EXPECT_EQ(t.foundModules, 2);
+  EXPECT_TRUE(t.settings.boxes[0] && t.settings.boxes[1]);
+  EXPECT_FALSE(t.settings.boxes[2]);
+  EXPECT_GT(t.scheduler.state().tickA, 0) << "the poll tick ran meanwhile";
+
+  t.settings.boxes[2] = true; // the user adds module 3 by hand
+  ASSERT_TRUE(t.saveSettings());
+  EXPECT_EQ(window->view().seqNumText(), "1");
+  EXPECT_EQ(fileBytes(pollFile()).at(8), 1);
+
+  dialogs.answers.push_back(true);
+  ASSERT_TRUE(t.setParallelPolling(true));
+  EXPECT_TRUE(window->polling.allQuery);
+  EXPECT_EQ(window->view().activePage(), Page::RunState);
+  EXPECT_FALSE(window->view().pageVisible(Page::PraSet));
+  EXPECT_FALSE(window->view().control(Control::TsbsCycQuery).enabled);
+  EXPECT_FALSE(t.controls.comSwitchEnabled);
+
+  run(100 * 7); // seven requests: modules 1, 2, 3, 1, 2, 3, 1
+  EXPECT_EQ(window->counters.sent, 7);
+  EXPECT_EQ(window->counters.timeouts, 2);
+  EXPECT_FALSE(t.table.record(0).recordTime.empty());
+  EXPECT_FALSE(t.table.record(1).recordTime.empty());
+  EXPECT_TRUE(t.table.record(2).recordTime.empty());
+  EXPECT_NE(t.runState.slot(1).batteryBack, telemetry::state_colour::kCommLost);
+  EXPECT_EQ(t.runState.slot(1).batteryBar, link::colour::kLime);
+  EXPECT_EQ(t.runState.slot(2).batteryBack, telemetry::state_colour::kCommLost);
+  EXPECT_EQ(t.statistics.slot(0).requests, 3u);
+  EXPECT_EQ(t.statistics.slot(1).answers, 2u);
+  EXPECT_EQ(t.statistics.slot(2).timeouts, 2u);
+  EXPECT_EQ(t.page.lastCapacityRetention(), static_cast<std::uint32_t>(t.table.record(0).values[34])) << "the last stored is module 1";
+
+  window->serialNumbers().set(2, "BAT-0002");
+  ASSERT_TRUE(t.showDetail(1));
+  EXPECT_EQ(t.detail.caption(), "Module [2]   Serial Number:  BAT-0002");
+  EXPECT_FALSE(t.showDetail(2)) << "a lost module has no detail";
+
+  EXPECT_FALSE(t.setParallelPolling(false));
+  EXPECT_TRUE(window->view().pageVisible(Page::PraSet));
+  EXPECT_TRUE(t.controls.comSwitchEnabled);
+  run(300);
+  EXPECT_EQ(window->counters.sent, 7) << "stopped";
+}
+
+TEST_F(WindowPolling, SingleQueryOfTheChosenModuleShowsItOnTheTelemetryPage) {
+  window->startUp();
+  window->session().settings.portName = "SIM";
+  ASSERT_FALSE(window->session().openPort().has_value());
+  auto& t = window->telemetry();
+  window->view().setSeqNumText("2");
+  t.queryOnce();
+  run(5);
+  ASSERT_TRUE(t.page.hasRecord());
+  EXPECT_EQ(t.page.singleQuerySerialText(), "2");
+  EXPECT_EQ(window->linkState().selectedAddress, 2);
+  EXPECT_EQ(window->linkState().singlePoll, 0);
+}
+
+} // namespace
+} // namespace bms::app
