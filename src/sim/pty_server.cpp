@@ -43,7 +43,8 @@ speed_t speedFor(int baud) {
 
 } // namespace
 
-PtyServer::PtyServer(Bus& bus, int baud, bool paced) : bus_(bus), baud_(baud > 0 ? baud : 9600), paced_(paced) {
+PtyServer::PtyServer(Bus& bus, int baud, Pacing pacing)
+    : bus_(bus), baud_(baud > 0 ? baud : 9600), pacing_(pacing) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master_ < 0) fail("posix_openpt");
   if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -132,10 +133,13 @@ void PtyServer::run(const std::atomic<bool>& stop) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count();
   };
   struct Outgoing {
-    double readyMs;
+    double startMs; // when its first bit goes on the wire
+    double readyMs; // when its last byte has been on the wire
     link::Bytes bytes;
     std::size_t written = 0;
   };
+  const double byteMs = wireMs(1, baud_);
+  const bool streamed = pacing_ == Pacing::Streamed;
   std::deque<Outgoing> out;
   double lineFreeMs = 0;
   std::uint8_t buf[4096];
@@ -164,18 +168,28 @@ void PtyServer::run(const std::atomic<bool>& stop) {
     if (!received.empty()) bus_.write(received, now);
 
     for (link::Bytes& d : bus_.takeDue(now)) {
-      double ready = static_cast<double>(now);
-      if (paced_) {
-        ready = std::max(ready, lineFreeMs) + wireMs(d.size(), baud_);
+      double start = static_cast<double>(now);
+      double ready = start;
+      if (pacing_ != Pacing::Immediate) {
+        start = std::max(start, lineFreeMs);
+        ready = start + wireMs(d.size(), baud_);
         lineFreeMs = ready;
       }
-      out.push_back(Outgoing{ready, std::move(d)});
+      out.push_back(Outgoing{start, ready, std::move(d)});
     }
 
     bool blocked = false;
-    while (!out.empty() && out.front().readyMs <= static_cast<double>(nowMs())) {
+    while (!out.empty()) {
       Outgoing& o = out.front();
-      const ssize_t n = ::write(master_, o.bytes.data() + o.written, o.bytes.size() - o.written);
+      const double t = static_cast<double>(nowMs());
+      std::size_t upTo = o.bytes.size();
+      if (streamed) {
+        upTo = std::min(upTo, static_cast<std::size_t>(std::max(0.0, std::floor((t - o.startMs) / byteMs))));
+      } else if (o.readyMs > t) {
+        break;
+      }
+      if (o.written >= upTo) break;
+      const ssize_t n = ::write(master_, o.bytes.data() + o.written, upTo - o.written);
       if (n < 0) {
         if (errno == EINTR) continue;
         blocked = true; // the client's side is full: wait until it reads
@@ -187,8 +201,11 @@ void PtyServer::run(const std::atomic<bool>& stop) {
 
     const std::int64_t after = nowMs();
     std::int64_t timeout = kStopCheckMs;
-    if (!out.empty() && !blocked)
-      timeout = std::min<std::int64_t>(timeout, static_cast<std::int64_t>(std::ceil(out.front().readyMs)) - after);
+    if (!out.empty() && !blocked) {
+      const Outgoing& o = out.front();
+      const double next = streamed ? o.startMs + static_cast<double>(o.written + 1) * byteMs : o.readyMs;
+      timeout = std::min<std::int64_t>(timeout, static_cast<std::int64_t>(std::ceil(next)) - after);
+    }
     if (const auto next = bus_.nextDueMs()) timeout = std::min(timeout, *next - after);
     timeout = std::max<std::int64_t>(timeout, 0);
 

@@ -6,6 +6,8 @@
 //
 // Paced output holds each delivery for its time on the wire (10 bits a byte at the baud rate,
 // back to back) and then writes it whole, so the client's receive events still match deliveries.
+// Streamed output writes each byte once its time on the wire has passed, as a real line delivers
+// them: the first bytes of a long answer arrive long before its last.
 
 #include <atomic>
 #include <cstddef>
@@ -16,10 +18,15 @@
 
 namespace bms::sim {
 
+enum class Pacing { Immediate, WholeDelivery, Streamed };
+
 class PtyServer {
 public:
   // Opens the pseudo-terminal; throws std::runtime_error when the system has none to give.
-  PtyServer(Bus& bus, int baud, bool paced);
+  PtyServer(Bus& bus, int baud, Pacing pacing);
+  // paced: WholeDelivery, else Immediate.
+  PtyServer(Bus& bus, int baud, bool paced)
+      : PtyServer(bus, baud, paced ? Pacing::WholeDelivery : Pacing::Immediate) {}
   ~PtyServer();
   PtyServer(const PtyServer&) = delete;
   PtyServer& operator=(const PtyServer&) = delete;
@@ -42,7 +49,7 @@ private:
 
   Bus& bus_;
   int baud_;
-  bool paced_;
+  Pacing pacing_;
   int master_ = -1;
   int slave_ = -1;
   int watch_ = -1; // inotify descriptor on Linux, else -1
