@@ -26,7 +26,7 @@ private:
 
 class SimulatedPort : public CliPort {
 public:
-  SimulatedPort() : bus_(sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8})), port_(bus_) {
+  SimulatedPort() : bus_(modules()), port_(bus_) {
     port_.clock = [this] { return clock_.monotonicMs(); };
   }
   link::SerialPort& port() override { return port_; }
@@ -47,6 +47,14 @@ public:
   }
 
 private:
+  // Modules 1..8 answering the live-measurement query with their serial numbers, so that parallel
+  // polling has answers to store.
+  static std::vector<sim::ModuleConfig> modules() {
+    auto list = sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8});
+    for (sim::ModuleConfig& m : list) m.serialReply = true;
+    return list;
+  }
+
   link::SystemClock clock_;
   sim::Bus bus_;
   sim::InProcessPort port_;

@@ -20,7 +20,8 @@ public:
   // Delivers what arrives within `ms` to the receiver; returns early once something arrived.
   virtual void wait(int ms) = 0;
 
-  // "SIM" gives the in-process simulated bus (modules 1..8), anything else a device path.
+  // "SIM" gives the in-process simulated bus (modules 1..8, answering 0x03 with 0x92), anything else
+  // a device path.
   static std::unique_ptr<CliPort> forName(const std::string& name);
 };
 

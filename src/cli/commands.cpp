@@ -11,6 +11,8 @@
 
 #include "cli/arguments.h"
 #include "cli/cli_port.h"
+#include "cli/command_support.h"
+#include "cli/telemetry_commands.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/frame_validator.h"
@@ -19,6 +21,7 @@
 #include "link/system_clock.h"
 #include "sim/bus.h"
 #include "sim/pty_server.h"
+#include "telemetry/telemetry_record.h"
 
 namespace bms::cli {
 
@@ -31,11 +34,16 @@ constexpr const char* kUsage =
     "  frame CMD [--addr N] [--payload HEX]   print a request frame as the communication log shows it\n"
     "  decode HEX...                          validate and decode one received frame\n"
     "  login                                  open --port, log in to module --addr, print {\"session\": true}\n"
-    "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace]\n"
+    "  telemetry                              log in to module --addr and print its live measurements\n"
+    "  poll --modules LIST [--period S] [--count K]\n"
+    "                                         poll the modules of a bus in turn, one JSON line per record\n"
+    "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
+    "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
     "common options:\n"
-    "  --port PATH     serial device, pseudo-terminal, or SIM for the built-in simulated bus (modules 1..8)\n"
+    "  --port PATH     serial device, pseudo-terminal, or SIM for the built-in simulated bus (modules 1..8,\n"
+    "                  answering the live-measurement query with their serial numbers)\n"
     "  --baud B        line speed (default 9600)\n"
     "  --addr N        module address 0..65 (default 1)\n"
     "  --data-dir DIR  application folder: logs go to DIR/Info (default: no log files)\n"
@@ -51,35 +59,29 @@ const std::map<std::string, std::string> kCommandHelp = {
               "  --payload HEX  command data, e.g. \"07\" or \"0x07\"\n"},
     {"decode", "usage: bmsctl decode [--addr N] [--logged-out] HEX...\n"
                "Validates one received frame given as hex (as copied from the communication log) and prints\n"
-               "{result, text, command, address, length} and the decoded fields where known. The frame is\n"
-               "checked as the answer to its own request, from the selected address (default: the frame's).\n"
+               "{result, text, command, address, length} and the decoded fields where known: a valid 0x83 or\n"
+               "0x92 adds the live measurements under the CSV column names (PACK .. TotalDiscSOC, and SerialNO\n"
+               "for 0x92). The frame is checked as the answer to its own request, from the selected address\n"
+               "(default: the frame's).\n"
                "  --logged-out   check it as if no session were open\n"},
     {"login", "usage: bmsctl login --port PATH [--baud B] [--addr N]\n"
               "Opens the port, sends the login request and waits one second for the answer.\n"
               "Prints {\"session\": true}; exit code 1 when the module does not answer.\n"},
-    {"sim", "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace]\n"
+    {"sim", "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
             "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
             "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
-            "  --link PATH  also make PATH a symbolic link to the pseudo-terminal\n"
-            "  --no-pace    answer at once instead of at the line speed (10 bits per byte)\n"},
+            "  --link PATH      also make PATH a symbolic link to the pseudo-terminal\n"
+            "  --no-pace        answer at once instead of at the line speed (10 bits per byte)\n"
+            "  --serial-reply   modules answer the live-measurement query with 0x92 (record and serial\n"
+            "                   number), which parallel polling stores, instead of 0x83\n"},
+    {"telemetry", kTelemetryHelp},
+    {"poll", kPollHelp},
+    {"scan", kScanHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace"};
-const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log"};
+const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply"};
 
-std::set<std::string> allowed(std::initializer_list<const char*> extra) {
-  std::set<std::string> s = kCommon;
-  for (const char* e : extra) s.insert(e);
-  return s;
-}
-
-QString hexCode(int code) { return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); }
-
-void printJson(std::ostream& out, const QJsonObject& object) {
-  out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << "\n";
-}
-
-std::uint8_t addressOption(const Arguments& a) { return static_cast<std::uint8_t>(a.number("addr", 1, 0, 65)); }
+std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 
 int frameCommand(const Arguments& a, std::ostream& out) {
   a.allowOnly(allowed({"payload"}));
@@ -119,6 +121,11 @@ int decodeCommand(const Arguments& a, std::ostream& out) {
   const auto name = link::responseInfo(code).logName;
   if (!name.empty()) o["name"] = QString::fromStdString(std::string(name));
   if (v.result == 0 && frame->size() > link::kResponseDataOffset - 1) o["status"] = (*frame)[7];
+  if (v.result == 0 && (code == link::cmd::kTelemetryReply || code == link::cmd::kSerialTelemetryReply)) {
+    const QJsonObject fields =
+        telemetryJson(telemetry::decodeTelemetry(*frame), code == link::cmd::kSerialTelemetryReply);
+    for (auto it = fields.begin(); it != fields.end(); ++it) o[it.key()] = it.value();
+  }
   printJson(out, o);
   return kExitOk;
 }
@@ -165,11 +172,13 @@ std::atomic<bool> g_stop{false};
 extern "C" void onStopSignal(int) { g_stop = true; }
 
 int simCommand(const Arguments& a, std::ostream& out) {
-  a.allowOnly({"help", "modules", "baud", "link", "no-pace"});
+  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply"});
   const std::vector<int> addresses = parseAddressList(a.option("modules").value_or("1-8"));
   if (addresses.empty() || addresses.size() > 64) throw UsageError("a simulated bus holds 1 to 64 modules");
   const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
-  sim::Bus bus(sim::Bus::defaultModules(addresses));
+  auto configs = sim::Bus::defaultModules(addresses);
+  for (sim::ModuleConfig& m : configs) m.serialReply = a.has("serial-reply");
+  sim::Bus bus(std::move(configs));
   sim::PtyServer server(bus, baud, !a.has("no-pace"));
   QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
   if (const auto link = a.option("link")) {
@@ -209,6 +218,9 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "frame") return frameCommand(a, out);
     if (command == "decode") return decodeCommand(a, out);
     if (command == "login") return loginCommand(a, out, err);
+    if (command == "telemetry") return telemetryCommand(a, out, err);
+    if (command == "poll") return pollCommand(a, out, err);
+    if (command == "scan") return scanCommand(a, out, err);
     return simCommand(a, out);
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";

@@ -92,3 +92,30 @@ TEST(EndToEnd, LoginToTheSimulatorThroughAPseudoTerminal) {
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(out.empty());
 }
+
+TEST(EndToEnd, PollAndScanTheSimulatorThroughAPseudoTerminal) {
+  bms::test::TempDir dir;
+  const std::string link = (dir.path() / "bus").string();
+  Process sim = start({"sim", "--modules", "2,3,5", "--baud", "115200", "--link", link, "--serial-reply"});
+  ASSERT_NE(readLine(sim.stdoutFd).find("\"port\""), std::string::npos);
+
+  const auto [pollCode, polled] =
+      runToEnd({"--port", link, "--baud", "115200", "poll", "--modules", "2,3,4", "--period", "0", "--count", "2"});
+  EXPECT_EQ(pollCode, 1) << "module 4 is not on the bus";
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = polled.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(polled.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 6u) << polled;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool lost = i % 3 == 2;
+    EXPECT_NE(lines[i].find("\"address\":" + std::to_string(2 + i % 3)), std::string::npos) << lines[i];
+    EXPECT_EQ(lines[i].find("\"lost\":true") != std::string::npos, lost) << lines[i];
+    if (!lost) {
+      EXPECT_NE(lines[i].find("\"SerialNO\":\"SIM-BMS-00000000000" + std::to_string(2 + i % 3) + "\""), std::string::npos);
+    }
+  }
+
+  const auto [scanCode, scanned] = runToEnd({"--port", link, "--baud", "115200", "scan", "--timeout", "50"});
+  EXPECT_EQ(scanCode, 0);
+  EXPECT_EQ(scanned, "{\"addresses\":[2,3,5],\"count\":3}\n");
+}

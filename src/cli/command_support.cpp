@@ -1,0 +1,91 @@
+#include "cli/command_support.h"
+
+#include <QJsonDocument>
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+namespace bms::cli {
+
+namespace {
+const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log"};
+
+// The CSV column names of the 37 values, in module-record order.
+constexpr std::array<const char*, 37> kValueKeys = {
+    "PACK", "BATT", "V1",     "V2",    "V3",         "V4",   "V5",        "V6",        "V7",    "V8",
+    "V9",   "V10",  "V11",    "V12",   "V13",        "V14",  "V15",       "V16",       "I",     "T1",
+    "T2",   "T3",   "T4",     "T5",    "T6",         "T7",   "T8",        "Others",    "Alarm", "Protection",
+    "Fail", "Balance", "BattState", "SOC", "SOCHealth", "DiscTimes", "TotalDiscSOC"};
+} // namespace
+
+void printJson(std::ostream& out, const QJsonObject& object) {
+  out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << "\n";
+  out.flush();
+}
+
+QString hexCode(int code) {
+  return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+}
+
+std::set<std::string> allowedOptions(std::initializer_list<const char*> extra) {
+  std::set<std::string> s = kCommon;
+  for (const char* e : extra) s.insert(e);
+  return s;
+}
+
+std::uint8_t addressOption(const Arguments& a) { return static_cast<std::uint8_t>(a.number("addr", 1, 0, 65)); }
+
+QJsonObject telemetryJson(const telemetry::TelemetryRecord& record, bool withSerial) {
+  QJsonObject o;
+  const auto entries = telemetry::moduleEntries(record);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const qint64 value = telemetry::entryIsSigned(i) ? qint64{entries[i]} : qint64{static_cast<std::uint32_t>(entries[i])};
+    o[QString::fromLatin1(kValueKeys[i])] = value;
+  }
+  if (withSerial) o["SerialNO"] = QString::fromStdString(record.serial);
+  return o;
+}
+
+OpenLine::OpenLine(const Arguments& a, const std::string& command) {
+  const auto portName = a.option("port");
+  if (!portName) throw UsageError(command + " needs --port PATH (or --port SIM)");
+  name_ = *portName;
+  const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
+  std::filesystem::path infoFolder;
+  if (const auto dir = a.option("data-dir")) {
+    infoFolder = std::filesystem::path(*dir) / "Info";
+    std::filesystem::create_directories(infoFolder);
+  }
+  port_ = CliPort::forName(name_);
+  stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
+  port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
+  stack_->state.selectedAddress = addressOption(a);
+  stack_->session.settings = {name_, baud};
+  if (auto error = stack_->session.openPort()) throw UsageError(*error);
+}
+
+OpenLine::~OpenLine() {
+  stack_->comm.saveAndClear();
+  stack_->info.saveAndClear();
+  if (stack_->state.portOpen) stack_->session.closePort();
+}
+
+bool OpenLine::waitFor(const std::function<bool()>& done, int ms) {
+  const auto deadline = clock_.monotonicMs() + ms;
+  while (!done() && clock_.monotonicMs() < deadline)
+    port_->wait(static_cast<int>(std::max<std::int64_t>(1, deadline - clock_.monotonicMs())));
+  return done();
+}
+
+bool OpenLine::login() {
+  stack_->session.toggleLogin();
+  return waitFor([this] { return stack_->state.sessionOpen; }, 1000);
+}
+
+void OpenLine::printLogs(const Arguments& a, std::ostream& err) const {
+  if (!a.has("log")) return;
+  for (const auto& l : stack_->comm.pane().lines()) err << l.text << "\n";
+  for (const auto& l : stack_->info.pane().lines()) err << l.text << "\n";
+}
+
+} // namespace bms::cli

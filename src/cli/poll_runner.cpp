@@ -1,0 +1,105 @@
+#include "cli/poll_runner.h"
+
+#include <algorithm>
+
+#include "telemetry/module_table.h"
+#include "telemetry/poll_scheduler.h"
+#include "telemetry/run_state_model.h"
+#include "telemetry/telemetry_routing.h"
+
+namespace bms::cli {
+
+namespace {
+constexpr std::int64_t kTickMs = 10;
+} // namespace
+
+PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& clock, const PollPlan& plan,
+                    const PollReport& report) {
+  telemetry::ModuleTable table;
+  telemetry::RunStateModel runState;
+  telemetry::PollScheduler scheduler(stack.state, stack.session, table, runState, clock);
+  telemetry::TelemetryRouting routing(stack.state, table, runState, clock);
+  routing.registerOn(stack.dispatcher);
+
+  for (int address : plan.addresses)
+    if (address >= 1 && address <= telemetry::kModuleSlots) table.presence[static_cast<std::size_t>(address - 1)] = 1;
+  const bool backToBack = plan.periodSeconds <= 0;
+  table.multiPeriod = backToBack ? 1 : plan.periodSeconds;
+  scheduler.inputs.multiPeriodText = std::to_string(table.multiPeriod);
+
+  PollOutcome outcome;
+  const int total = table.anyPresent() ? static_cast<int>(std::count(table.presence.begin(), table.presence.end(), 1)) *
+                                             std::max(plan.rounds, 0)
+                                       : 0;
+  int current = -1;     // slot of the request out
+  bool settled = true;  // nothing out, or the request out has its outcome
+  std::int64_t sentAtMs = 0;
+  std::int64_t lastBytesMs = 0;
+
+  const auto settleLost = [&] {
+    settled = true;
+    ++outcome.lost;
+    if (report.lost) report.lost(current + 1);
+  };
+  scheduler.events.requestSent = [&](int slot, std::int64_t ms) {
+    if (!settled) settleLost();
+    current = slot;
+    settled = false;
+    sentAtMs = ms;
+    if (++outcome.requests >= total) scheduler.inputs.allQuery = false; // the last one is out
+  };
+  scheduler.events.timedOut = [&](int slot) {
+    if (slot == current && !settled) settleLost();
+  };
+  routing.recordStored = [&](int slot, const telemetry::TelemetryRecord& record) {
+    if (slot != current || settled) return;
+    settled = true;
+    ++outcome.stored;
+    if (report.stored) report.stored(slot + 1, record, table.record(slot).recordTime);
+  };
+  // A module that answers the poll with 0x83 is shown, not stored: lost for the table.
+  routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) {
+    if (!settled && stack.state.parallelPoll != 0) settleLost();
+  };
+  port.setReceiver([&](std::span<const std::uint8_t> bytes) {
+    lastBytesMs = clock.monotonicMs();
+    stack.inbound.onReceive(bytes);
+  });
+
+  if (total == 0) return outcome;
+  // Answers with the serial number pass the receiver only within a session; the modules answer the
+  // query without a login, so the flag is set here as the single-module query sets it.
+  stack.state.sessionOpen = true;
+  scheduler.setParallelPolling(true, [](const std::string&) { return true; });
+  scheduler.inputs.allQuery = !backToBack;
+
+  std::int64_t nextTickMs = clock.monotonicMs();
+  while (outcome.requests < total || !settled) {
+    std::int64_t now = clock.monotonicMs();
+    if (now < nextTickMs) {
+      port.wait(static_cast<int>(nextTickMs - now));
+      now = clock.monotonicMs();
+    }
+    stack.inbound.receiver().expire(now);
+    while (now >= nextTickMs) {
+      scheduler.tick();
+      nextTickMs += kTickMs;
+    }
+    if (!settled) {
+      const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
+      if ((bytesSinceRequest && stack.state.responseTimer == 0 && now - lastBytesMs >= kQuietSettleMs) ||
+          now - sentAtMs >= kRequestLimitMs) {
+        stack.state.parallelPoll = 0;
+        settleLost();
+      }
+    }
+    if (backToBack && settled && outcome.requests < total) {
+      scheduler.requestParallelPoll();
+      scheduler.sendDue();
+    }
+  }
+  scheduler.setParallelPolling(false, {});
+  return outcome;
+}
+
+} // namespace bms::cli

@@ -1,0 +1,47 @@
+#pragma once
+// Parallel polling without a window: the poll scheduler and the module table driven by a 10 ms tick
+// from the wall clock over an open line, for a fixed number of rounds. With a period of 0 the polls
+// go back to back: the next request leaves as soon as the previous one is settled (answer stored,
+// timed out, or answered with something that is not stored).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_port.h"
+#include "link/clock.h"
+#include "link/link_stack.h"
+#include "telemetry/telemetry_record.h"
+
+namespace bms::cli {
+
+struct PollPlan {
+  std::vector<int> addresses; // module addresses 1..64, polled in ascending order
+  int periodSeconds = 1;      // 0: back to back
+  int rounds = 1;             // each round asks every module once
+};
+
+struct PollReport {
+  std::function<void(int address, const telemetry::TelemetryRecord& record, const std::string& recordTime)> stored;
+  std::function<void(int address)> lost;
+};
+
+struct PollOutcome {
+  int requests = 0;
+  int stored = 0;
+  int lost = 0;
+};
+
+// After bytes have come in, a request whose answer was not stored is given up when the line has been
+// quiet this long (a damaged answer, or one of a kind the module table does not keep).
+inline constexpr std::int64_t kQuietSettleMs = 200;
+// No request waits longer than this, whatever arrives.
+inline constexpr std::int64_t kRequestLimitMs = 2000;
+
+// Runs the plan on an open port. Takes over the port's receiver and the stack's 0x83 and 0x92
+// decoders, and sets the session flag (no login is sent).
+PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& clock, const PollPlan& plan,
+                    const PollReport& report);
+
+} // namespace bms::cli

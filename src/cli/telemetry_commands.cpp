@@ -1,0 +1,122 @@
+#include "cli/telemetry_commands.h"
+
+#include <QJsonArray>
+#include <optional>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/poll_runner.h"
+#include "link/command_catalogue.h"
+#include "telemetry/auto_addressing.h"
+#include "telemetry/module_table.h"
+#include "telemetry/run_state_model.h"
+#include "telemetry/telemetry_routing.h"
+
+namespace bms::cli {
+
+const char* const kTelemetryHelp =
+    "usage: bmsctl telemetry --port PATH [--baud B] [--addr N]\n"
+    "Logs in to module N (default 1), asks it once for its live measurements and prints them as JSON\n"
+    "with the CSV column names: PACK, BATT, V1..V16, I, T1..T8, Others, Alarm, Protection, Fail,\n"
+    "Balance, BattState, SOC, SOCHealth, DiscTimes, TotalDiscSOC, and SerialNO when the module answers\n"
+    "with its serial number. Exit code 1 when the module does not answer within 1 s.\n";
+
+const char* const kPollHelp =
+    "usage: bmsctl poll --port PATH --modules LIST [--period S] [--count K] [--baud B]\n"
+    "Polls the modules at the addresses in LIST (1..64, e.g. 1-8,12) in turn, as parallel polling\n"
+    "does, and prints one JSON line per stored record: {\"address\": N, \"RecordTime\": ..., PACK, ...}.\n"
+    "A module whose answer is not stored gives {\"address\": N, \"lost\": true}. Only answers with the\n"
+    "serial number (0x92) are stored.\n"
+    "  --period S  seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
+    "              request leaves as soon as the previous answer is stored or given up\n"
+    "  --count K   rounds over all modules (default 1)\n"
+    "Exit code 1 when any module was lost.\n";
+
+const char* const kScanHelp =
+    "usage: bmsctl scan --port PATH [--baud B] [--timeout MS]\n"
+    "Automatic addressing: sends the login request to addresses 1..64 in turn, waiting up to MS\n"
+    "milliseconds (default 300) for each answer, and prints {\"addresses\": [...], \"count\": N}.\n"
+    "Exit code 1 when no module answered.\n";
+
+int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+  a.allowOnly(allowedOptions({}));
+  OpenLine line(a, "telemetry");
+  link::LinkStack& stack = line.stack();
+  const int address = stack.state.selectedAddress;
+
+  if (!line.login()) {
+    line.printLogs(a, err);
+    err << "bmsctl: module " << address << " on " << line.name() << " did not answer the login within 1 s\n";
+    return kExitNoAnswer;
+  }
+
+  telemetry::ModuleTable table;
+  telemetry::RunStateModel runState;
+  telemetry::TelemetryRouting routing(stack.state, table, runState, line.clock());
+  routing.registerOn(stack.dispatcher);
+  std::optional<telemetry::TelemetryRecord> record;
+  bool withSerial = false;
+  routing.display = [&](const telemetry::TelemetryRecord& r, telemetry::TelemetrySource source) {
+    record = r;
+    withSerial = source == telemetry::TelemetrySource::SingleModule;
+  };
+
+  // As the single-module query does: an answer with the serial number goes to the display.
+  stack.state.singlePoll = 1;
+  stack.session.sendBareQuery(link::cmd::kQueryTelemetry);
+  line.waitFor([&] { return record.has_value(); }, 1000);
+  line.printLogs(a, err);
+  if (!record) {
+    err << "bmsctl: module " << address << " on " << line.name() << " did not answer the query within 1 s\n";
+    return kExitNoAnswer;
+  }
+  printJson(out, telemetryJson(*record, withSerial));
+  return kExitOk;
+}
+
+int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+  a.allowOnly(allowedOptions({"modules", "period", "count"}));
+  const auto list = a.option("modules");
+  if (!list) throw UsageError("poll needs --modules LIST, e.g. --modules 1-8");
+  PollPlan plan;
+  plan.addresses = parseAddressList(*list);
+  for (int address : plan.addresses)
+    if (address < 1 || address > 64) throw UsageError("poll addresses are 1..64, not " + std::to_string(address));
+  plan.periodSeconds = static_cast<int>(a.number("period", 1, 0, 120));
+  plan.rounds = static_cast<int>(a.number("count", 1, 1, 1000000));
+
+  OpenLine line(a, "poll");
+  PollReport report;
+  report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
+    QJsonObject o = telemetryJson(record, true);
+    o["address"] = address;
+    o["RecordTime"] = QString::fromStdString(recordTime);
+    printJson(out, o);
+  };
+  report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
+  const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
+  line.printLogs(a, err);
+  return outcome.lost > 0 ? kExitNoAnswer : kExitOk;
+}
+
+int scanCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
+  a.allowOnly(allowedOptions({"timeout"}));
+  const auto timeoutMs = a.number("timeout", telemetry::AutoAddressing::kAnswerTimeoutMs, 1, 10000);
+  OpenLine line(a, "scan");
+  link::LinkStack& stack = line.stack();
+  telemetry::AutoAddressing addressing(stack.state, stack.session);
+  addressing.answerTimeoutMs = timeoutMs;
+  stack.inbound.onFrame = [&](std::span<const std::uint8_t> frame, int result) { addressing.onFrame(frame, result); };
+  addressing.start([](const std::string&) { return true; });
+  while (addressing.running()) {
+    addressing.tick(line.clock().monotonicMs());
+    line.port().wait(10);
+  }
+  line.printLogs(a, err);
+  QJsonArray addresses;
+  for (int found : addressing.addresses()) addresses.append(found);
+  printJson(out, QJsonObject{{"addresses", addresses}, {"count", addressing.found()}});
+  return addressing.found() > 0 ? kExitOk : kExitNoAnswer;
+}
+
+} // namespace bms::cli
