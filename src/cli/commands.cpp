@@ -13,6 +13,8 @@
 #include "cli/cli_port.h"
 #include "cli/command_support.h"
 #include "cli/telemetry_commands.h"
+#include "cli/alarm_commands.h"
+#include "cli/version_command.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/frame_validator.h"
@@ -38,6 +40,9 @@ constexpr const char* kUsage =
     "  poll --modules LIST [--period S] [--count K]\n"
     "                                         poll the modules of a bus in turn, one JSON line per record\n"
     "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
+    "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
+    "  erase-alarms --yes                     erase the alarm history of module --addr\n"
+    "  version                                print the firmware version of module --addr\n"
     "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
@@ -61,7 +66,8 @@ const std::map<std::string, std::string> kCommandHelp = {
                "Validates one received frame given as hex (as copied from the communication log) and prints\n"
                "{result, text, command, address, length} and the decoded fields where known: a valid 0x83 or\n"
                "0x92 adds the live measurements under the CSV column names (PACK .. TotalDiscSOC, and SerialNO\n"
-               "for 0x92). The frame is checked as the answer to its own request, from the selected address\n"
+               "for 0x92); 0x86 the version grid's texts; 0x99 and 0xAD total, delivered, count, layout and the\n"
+               "records as grid rows. The frame is checked as the answer to its own request, from the selected address\n"
                "(default: the frame's).\n"
                "  --logged-out   check it as if no session were open\n"},
     {"login", "usage: bmsctl login --port PATH [--baud B] [--addr N]\n"
@@ -77,9 +83,12 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"telemetry", kTelemetryHelp},
     {"poll", kPollHelp},
     {"scan", kScanHelp},
+    {"alarms", kAlarmsHelp},
+    {"erase-alarms", kEraseAlarmsHelp},
+    {"version", kVersionHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply"};
+const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "yes"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 
@@ -126,6 +135,9 @@ int decodeCommand(const Arguments& a, std::ostream& out) {
         telemetryJson(telemetry::decodeTelemetry(*frame), code == link::cmd::kSerialTelemetryReply);
     for (auto it = fields.begin(); it != fields.end(); ++it) o[it.key()] = it.value();
   }
+  if (v.result == 0 && code == link::cmd::kVersionReply) addVersionFields(o, *frame);
+  if (v.result == 0 && (code == link::cmd::kAlarmsReply || code == link::cmd::kRecentAlarmsReply))
+    addRecordFrameFields(o, *frame);
   printJson(out, o);
   return kExitOk;
 }
@@ -221,6 +233,9 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "telemetry") return telemetryCommand(a, out, err);
     if (command == "poll") return pollCommand(a, out, err);
     if (command == "scan") return scanCommand(a, out, err);
+    if (command == "alarms") return alarmsCommand(a, out, err);
+    if (command == "erase-alarms") return eraseAlarmsCommand(a, out, err);
+    if (command == "version") return versionCommand(a, out, err);
     return simCommand(a, out);
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";
