@@ -1,0 +1,30 @@
+#pragma once
+// The colour legend of the run-state page (also shown below the telemetry page): what each
+// background colour of a battery picture means. The discharge sample is a lighter tone than the
+// discharge colour of the gauges; both are the designed values.
+
+#include <array>
+#include <string_view>
+
+#include "link/colour.h"
+
+namespace bms::telemetry {
+
+struct LegendEntry {
+  std::string_view label;
+  link::Colour colour;
+};
+
+inline constexpr std::string_view kLegendCaption = "Meaning Of Color For Runing State Of Battery:";
+
+inline constexpr std::array<LegendEntry, 7> kLegendEntries{{
+    {"Charge:", 0x80D98D},
+    {"Discharge:", 0xFFFF53},
+    {"     Full:", 0x80FF00},
+    {"     Idle:", 0xF1D2B4},
+    {" Alarm:", 0xFFD0FF},
+    {"       Prot/Fail:", 0x6A6AFF},
+    {" Comm Fail:", 0xB0ACB9},
+}};
+
+} // namespace bms::telemetry

@@ -1,0 +1,78 @@
+#include "ui/battery_gauge_widget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "ui/palette_colour.h"
+
+namespace bms::ui {
+
+namespace {
+constexpr int kRim = 2;
+}
+
+BatteryGaugeWidget::BatteryGaugeWidget(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void BatteryGaugeWidget::setLook(const GaugeLook& look) {
+  if (look == look_) return;
+  look_ = look;
+  update();
+}
+
+void BatteryGaugeWidget::setShowText(bool show) {
+  showText_ = show;
+  update();
+}
+
+QRect BatteryGaugeWidget::capRect() const {
+  const int capHeight = std::max(4, height() / 9);
+  const int capWidth = std::max(6, width() * 2 / 5);
+  return {(width() - capWidth) / 2, 0, capWidth, capHeight};
+}
+
+QRect BatteryGaugeWidget::outlineRect() const {
+  const int top = capRect().bottom() + 1;
+  return {0, top, width(), height() - top};
+}
+
+QRect BatteryGaugeWidget::bodyRect() const { return outlineRect().adjusted(kRim, kRim, -kRim, -kRim); }
+
+QRect BatteryGaugeWidget::barRect() const {
+  const QRect body = bodyRect();
+  const int progress = std::clamp(look_.progress, 0, 100);
+  const int h = body.height() * progress / 100;
+  return {body.left(), body.bottom() + 1 - h, body.width(), h};
+}
+
+void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPalette& pal = palette();
+  const QColor rim = pal.color(QPalette::Dark);
+
+  const QRect cap = capRect();
+  p.fillRect(cap, rim);
+  p.fillRect(cap.adjusted(1, 1, -1, 0), paletteColour(look_.capBack, pal));
+
+  const QRect outline = outlineRect();
+  p.fillRect(outline, rim);
+  p.fillRect(bodyRect(), paletteColour(look_.back, pal));
+  if (const QRect bar = barRect(); !bar.isEmpty()) p.fillRect(bar, paletteColour(look_.bar, pal));
+
+  if (showText_) {
+    QFont f = font();
+    f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.85));
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(bodyRect(), Qt::AlignCenter, QString::number(look_.progress) + QLatin1Char('%'));
+  }
+}
+
+void BatteryGaugeWidget::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) update();
+  QWidget::changeEvent(event);
+}
+
+} // namespace bms::ui

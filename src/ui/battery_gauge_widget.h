@@ -1,0 +1,48 @@
+#pragma once
+// A battery drawn as a vertical gauge: the body's back colour, a bar rising from the bottom to the
+// progress (0..100 %) in the bar colour, and the terminal cap above it in its own back colour.
+// System colours come from the palette. The rectangles are public so that a caller (or a test) can
+// look at a part of the picture.
+
+#include <QWidget>
+
+#include "link/colour.h"
+
+namespace bms::ui {
+
+struct GaugeLook {
+  link::Colour back = link::colour::kWhite;
+  link::Colour bar = link::colour::kLime;
+  int progress = 0;
+  link::Colour capBack = link::colour::kSystem3DLight;
+  bool operator==(const GaugeLook&) const = default;
+};
+
+class BatteryGaugeWidget : public QWidget {
+  Q_OBJECT
+public:
+  explicit BatteryGaugeWidget(QWidget* parent = nullptr);
+
+  void setLook(const GaugeLook& look);
+  const GaugeLook& look() const { return look_; }
+  // The progress as a number in the body ("57%").
+  void setShowText(bool show);
+
+  QRect capRect() const;
+  QRect bodyRect() const;   // inside the rim
+  QRect barRect() const;    // the filled part of the body; empty at 0 %
+  QSize sizeHint() const override { return {44, 96}; }
+  QSize minimumSizeHint() const override { return {24, 48}; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  QRect outlineRect() const;
+
+  GaugeLook look_;
+  bool showText_ = true;
+};
+
+} // namespace bms::ui

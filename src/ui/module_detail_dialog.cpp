@@ -1,0 +1,99 @@
+#include "ui/module_detail_dialog.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/battery_gauge_widget.h"
+#include "ui/lamp_groups.h"
+#include "ui/qt_text.h"
+#include "ui/text_grid_model.h"
+#include "ui/text_grid_view.h"
+
+namespace bms::ui {
+
+namespace {
+constexpr std::array<const char*, 5> kStatisticNames = {"Requests:", "Answers:", "Timeouts:", "Bad frames:",
+                                                        "Last round trip:"};
+// The widest texts the value columns take: a negative 32-bit number and the record time.
+constexpr const char* kWidestNumber = "-2147483648";
+constexpr const char* kWidestTime = "0000-00-00 00-00-00";
+} // namespace
+
+ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, telemetry::LinkStatistics& statistics,
+                                       QWidget* parent)
+    : QDialog(parent), model_(model), linkStatistics_(statistics), alive_(std::make_shared<bool>(true)) {
+  setObjectName(QStringLiteral("TSerialNum"));
+  setModal(true);
+
+  gridModel_ = new TextGridModel(model_.grid(), this);
+  const auto& w = telemetry::ModuleDetailModel::kColumnWidths;
+  grid_ = new TextGridView(gridModel_, {w.begin(), w.end()}, telemetry::ModuleDetailModel::kRowHeight, this);
+  grid_->setObjectName(QStringLiteral("SG_TSBS"));
+  grid_->makeRoomFor(1, QString::fromLatin1(kWidestNumber));
+  grid_->makeRoomFor(4, QString::fromLatin1(kWidestTime));
+
+  lamps_ = std::make_unique<LampGroups>(this, QStringLiteral("TSBS_BatRunState"),
+                                        &telemetry::ModuleDetailModel::rowLabel);
+
+  auto* statisticsBox = new QGroupBox(QStringLiteral("Link Statistics"), this);
+  statisticsBox->setObjectName(QStringLiteral("LinkStatistics"));
+  auto* form = new QFormLayout(statisticsBox);
+  for (std::size_t i = 0; i < statistics_.size(); ++i) {
+    statistics_[i] = new QLabel(statisticsBox);
+    statistics_[i]->setObjectName(QStringLiteral("Statistic%1").arg(i));
+    statistics_[i]->setTextFormat(Qt::PlainText);
+    form->addRow(QString::fromLatin1(kStatisticNames[i]), statistics_[i]);
+  }
+
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  close->setObjectName(QStringLiteral("B_Close"));
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  auto* right = new QVBoxLayout;
+  right->addWidget(lamps_->failure());
+  right->addWidget(lamps_->others());
+  right->addWidget(lamps_->batteryState());
+  right->addWidget(statisticsBox);
+  right->addStretch(1);
+  right->addWidget(close, 0, Qt::AlignRight);
+
+  auto* row = new QHBoxLayout(this);
+  row->addWidget(grid_, 0, Qt::AlignTop);
+  row->addWidget(lamps_->alarmProtection(), 0, Qt::AlignTop);
+  row->addLayout(right);
+
+  std::weak_ptr<bool> alive = alive_;
+  model_.onChange = [this, alive, earlier = std::move(model_.onChange)] {
+    if (earlier) earlier();
+    if (!alive.expired()) sync();
+  };
+  linkStatistics_.onSlotChanged = [this, alive, earlier = std::move(linkStatistics_.onSlotChanged)](int slot) {
+    if (earlier) earlier(slot);
+    if (!alive.expired() && slot == model_.slot()) syncStatistics();
+  };
+  sync();
+}
+
+ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
+
+void ModuleDetailDialog::sync() {
+  setWindowTitle(qs(model_.caption()));
+  lamps_->show(model_.lamps(), model_.gauge());
+  syncStatistics();
+}
+
+void ModuleDetailDialog::syncStatistics() {
+  const telemetry::SlotStatistics& s = linkStatistics_.slot(model_.slot());
+  statistics_[0]->setText(QString::number(s.requests));
+  statistics_[1]->setText(QString::number(s.answers));
+  statistics_[2]->setText(QString::number(s.timeouts));
+  statistics_[3]->setText(QString::number(s.badFrames));
+  statistics_[4]->setText(s.lastRoundTripMs ? QStringLiteral("%1 ms").arg(*s.lastRoundTripMs) : QStringLiteral("-"));
+}
+
+} // namespace bms::ui

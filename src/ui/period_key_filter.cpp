@@ -1,0 +1,38 @@
+#include "ui/period_key_filter.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "app/dialogs.h"
+#include "app/period_key.h"
+
+namespace bms::ui {
+
+PeriodKeyFilter::PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs) {}
+
+void PeriodKeyFilter::watch(QLineEdit* edit) { edit->installEventFilter(this); }
+
+bool PeriodKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  char32_t ch = 0;
+  switch (key->key()) {
+  case Qt::Key_Backspace: ch = 8; break;
+  case Qt::Key_Return:
+  case Qt::Key_Enter: ch = 13; break;
+  case Qt::Key_Delete: return false; // a key that types nothing
+  default: {
+    const QString text = key->text();
+    if (text.isEmpty()) return false;
+    ch = text.toUcs4().value(0);
+  }
+  }
+  switch (app::periodKey(ch)) {
+  case app::PeriodKey::Pass: return false;
+  case app::PeriodKey::Drop: return true;
+  case app::PeriodKey::DropAndWarn: dialogs_.inform(std::string(app::kInputNumeric)); return true;
+  }
+  return false;
+}
+
+} // namespace bms::ui

@@ -1,0 +1,31 @@
+#pragma once
+// The key filter of the period edits on the screen: typed characters go through app::periodKey;
+// a refused character is dropped, after the message box "Please input numeric!" when the rule says
+// so. Keys that type nothing (arrows, Delete, Tab) are left alone.
+
+#include <QObject>
+
+namespace bms::app {
+class Dialogs;
+}
+
+class QLineEdit;
+
+namespace bms::ui {
+
+class PeriodKeyFilter : public QObject {
+  Q_OBJECT
+public:
+  PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent = nullptr);
+
+  // Filters the keys typed into `edit`.
+  void watch(QLineEdit* edit);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  app::Dialogs& dialogs_;
+};
+
+} // namespace bms::ui

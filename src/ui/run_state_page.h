@@ -1,0 +1,46 @@
+#pragma once
+// The run-state page (TS_RunState): the 64 battery pictures of the module slots, 16 to a row in four
+// rows with slot 0 at the top left, and the colour legend. Each picture follows the run-state model
+// and shows the slot's link statistics as its tooltip; a click reports the slot.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "telemetry/link_statistics.h"
+#include "telemetry/run_state_model.h"
+
+namespace bms::ui {
+
+class BatteryPicture;
+class ColourLegend;
+
+class RunStatePage : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int kPerRow = 16;
+
+  RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStatistics& statistics, QWidget* parent = nullptr);
+  ~RunStatePage() override;
+
+  BatteryPicture* picture(int slot) const { return pictures_.at(static_cast<std::size_t>(slot)); }
+  ColourLegend* legend() const { return legend_; }
+
+  // Copies the models onto every picture.
+  void syncAll();
+
+signals:
+  void pictureClicked(int slot);
+
+private:
+  void syncSlot(int slot);
+  void syncTooltip(int slot);
+
+  telemetry::RunStateModel& model_;
+  telemetry::LinkStatistics& statistics_;
+  std::shared_ptr<bool> alive_;
+  std::array<BatteryPicture*, telemetry::RunStateModel::kSlots> pictures_{};
+  ColourLegend* legend_ = nullptr;
+};
+
+} // namespace bms::ui

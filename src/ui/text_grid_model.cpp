@@ -1,0 +1,56 @@
+#include "ui/text_grid_model.h"
+
+#include <QBrush>
+
+#include "ui/qt_text.h"
+
+namespace bms::ui {
+
+TextGridModel::TextGridModel(link::TextGrid& grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid), alive_(std::make_shared<bool>(true)) {
+  std::weak_ptr<bool> alive = alive_;
+  grid_.onChange = [this, alive, earlier = std::move(grid_.onChange)](int column, int row) {
+    if (earlier) earlier(column, row);
+    if (alive.expired()) return;
+    const QModelIndex at = index(row, column);
+    emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+  };
+  grid_.onReshape = [this, alive, earlier = std::move(grid_.onReshape)] {
+    if (earlier) earlier();
+    if (alive.expired()) return;
+    beginResetModel();
+    endResetModel();
+  };
+}
+
+TextGridModel::~TextGridModel() { alive_.reset(); }
+
+int TextGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.rows(); }
+
+int TextGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.columns(); }
+
+QVariant TextGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !grid_.contains(index.column(), index.row())) return {};
+  switch (role) {
+  case Qt::DisplayRole:
+  case Qt::EditRole: return qs(grid_.cell(index.column(), index.row()));
+  case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+  case Qt::BackgroundRole: return QBrush(Qt::white);
+  case Qt::ForegroundRole: return QBrush(Qt::black);
+  default: return {};
+  }
+}
+
+bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!editable_ || role != Qt::EditRole || !index.isValid()) return false;
+  return grid_.setCell(index.column(), index.row(), utf8(value.toString()));
+}
+
+Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled;
+  if (editable_) f |= Qt::ItemIsEditable | Qt::ItemIsSelectable;
+  return f;
+}
+
+} // namespace bms::ui

@@ -1,0 +1,37 @@
+#pragma once
+// A table model over one of the core's text grids. Cells show the grid's texts on a white
+// background in black, centred; the model follows every change and reshape of the grid. When it is
+// editable, an edit writes the text back into the grid.
+
+#include <QAbstractTableModel>
+#include <memory>
+
+#include "link/text_grid.h"
+
+namespace bms::ui {
+
+class TextGridModel : public QAbstractTableModel {
+  Q_OBJECT
+public:
+  // The grid outlives the model or not: a grid that changes after the model is gone calls nothing
+  // of it. Handlers the grid already has keep running, before the model's.
+  explicit TextGridModel(link::TextGrid& grid, QObject* parent = nullptr);
+  ~TextGridModel() override;
+
+  void setEditable(bool editable) { editable_ = editable; }
+  bool editable() const { return editable_; }
+  link::TextGrid& grid() { return grid_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+  link::TextGrid& grid_;
+  std::shared_ptr<bool> alive_;
+  bool editable_ = false;
+};
+
+} // namespace bms::ui

@@ -1,0 +1,103 @@
+// The table model over a core text grid: shows its texts centred in black on white, follows changes
+// and reshapes, writes edits back only when editable, and lets go of the grid when it is destroyed.
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QSignalSpy>
+
+#include "link/text_grid.h"
+#include "ui/text_grid_model.h"
+#include "ui/text_grid_view.h"
+
+namespace bms::ui::test {
+namespace {
+
+TEST(TextGridModel, ShowsTheGridCellsAsTheGridHoldsThem) {
+  link::TextGrid grid(3, 2);
+  grid.setCell(0, 0, "PACK");
+  grid.setCell(2, 1, "mV");
+  TextGridModel model(grid);
+  EXPECT_EQ(model.columnCount(), 3);
+  EXPECT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.index(0, 0).data().toString(), "PACK");
+  EXPECT_EQ(model.index(1, 2).data().toString(), "mV"); // (row, column) in Qt, (column, row) in the grid
+  EXPECT_EQ(model.index(1, 0).data().toString(), "");
+  EXPECT_EQ(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::Alignment(Qt::AlignCenter));
+  EXPECT_EQ(model.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+  EXPECT_EQ(model.index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::black));
+}
+
+TEST(TextGridModel, ReportsEachChangedCellAndRebuildsOnReshape) {
+  link::TextGrid grid(6, 19);
+  int earlierCalls = 0;
+  grid.onChange = [&](int, int) { ++earlierCalls; }; // a handler set before the model keeps running
+  TextGridModel model(grid);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+  grid.setCell(4, 18, "2026-12-13 09-05-07");
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex(), model.index(18, 4));
+  EXPECT_EQ(model.index(18, 4).data().toString(), "2026-12-13 09-05-07");
+  grid.setCell(4, 18, "2026-12-13 09-05-07"); // same text: the grid reports nothing
+  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(earlierCalls, 1);
+
+  grid.resize(8, 3);
+  EXPECT_EQ(reset.size(), 1);
+  EXPECT_EQ(model.columnCount(), 8);
+  EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST(TextGridModel, EditsReachTheGridOnlyWhenEditable) {
+  link::TextGrid grid(2, 2);
+  TextGridModel model(grid);
+  EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("12")));
+  EXPECT_EQ(grid.cell(1, 0), "");
+
+  model.setEditable(true);
+  EXPECT_TRUE(model.flags(model.index(0, 1)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("12")));
+  EXPECT_EQ(grid.cell(1, 0), "12");
+  EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("13"), Qt::DisplayRole));
+  EXPECT_EQ(grid.cell(1, 0), "12");
+}
+
+TEST(TextGridModel, AGridThatOutlivesItsModelStaysUsable) {
+  link::TextGrid grid(2, 2);
+  int earlierCalls = 0;
+  grid.onChange = [&](int, int) { ++earlierCalls; };
+  { TextGridModel model(grid); }
+  EXPECT_TRUE(grid.setCell(0, 0, "after"));
+  grid.resize(3, 3);
+  EXPECT_EQ(earlierCalls, 1);
+  EXPECT_EQ(grid.cell(0, 0), "after");
+}
+
+TEST(TextGridView, KeepsTheDesignedGeometryAndWidensOnlyForTextsThatWouldNotFit) {
+  link::TextGrid grid(3, 4);
+  grid.setCell(0, 0, "a");
+  grid.setCell(1, 0, QString(60, QLatin1Char('W')).toStdString());
+  TextGridModel model(grid);
+  TextGridView view(&model, {40, 30, 50}, 20);
+  EXPECT_EQ(view.columnWidth(0), 40);
+  EXPECT_EQ(view.columnWidth(2), 50);
+  EXPECT_GT(view.columnWidth(1), view.fontMetrics().horizontalAdvance(QString(60, QLatin1Char('W'))));
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(view.rowHeight(r), 20);
+  EXPECT_TRUE(view.horizontalHeader()->isHidden());
+  EXPECT_TRUE(view.verticalHeader()->isHidden());
+  EXPECT_GE(view.height(), 4 * 20);
+
+  view.makeRoomFor(2, QStringLiteral("x")); // fits already: unchanged
+  EXPECT_EQ(view.columnWidth(2), 50);
+  const int before = view.width();
+  view.makeRoomFor(0, QString(30, QLatin1Char('M')));
+  EXPECT_GT(view.columnWidth(0), 40);
+  EXPECT_EQ(view.width() - before, view.columnWidth(0) - 40);
+}
+
+} // namespace
+} // namespace bms::ui::test
