@@ -23,11 +23,13 @@
 #include "link/port_settings.h"
 #include "link/private_profile.h"
 #include "ui/about_box.h"
+#include "ui/alarm_page.h"
 #include "ui/comm_form.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
 #include "ui/tool_images.h"
+#include "ui/version_group.h"
 
 namespace bms::ui {
 
@@ -70,6 +72,8 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   buildMenus();
   buildPages();
   buildStatusBar();
+  new AlarmPage(*this, dialogs_, pageContent(app::Page::HisAlarm));
+  new VersionGroup(*this, pageContent(app::Page::Monitor));
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };

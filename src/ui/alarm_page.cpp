@@ -1,0 +1,115 @@
+#include "ui/alarm_page.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/main_form.h"
+#include "ui/qt_text.h"
+#include "ui/recent_records_dialog.h"
+#include "ui/text_grid_model.h"
+
+namespace bms::ui {
+
+namespace {
+
+records::Prompts promptsFrom(app::Dialogs& dialogs) {
+  records::Prompts p;
+  p.askYesNo = [&dialogs](const std::string& q) { return dialogs.askYesNo(q); };
+  p.inform = [&dialogs](const std::string& m) { dialogs.inform(m); };
+  // The save dialog starts on the proposed file; it asks before replacing an existing one.
+  p.chooseSaveFile = [&dialogs](const std::string& title, const std::string& filter,
+                                const std::filesystem::path& proposed) {
+    return dialogs.chooseSaveFile(title, filter, proposed);
+  };
+  return p;
+}
+
+constexpr std::array<records::Button, records::kButtonCount> kButtons = {
+    records::Button::GetAll, records::Button::GetRecent, records::Button::ClearView, records::Button::Save,
+    records::Button::Erase};
+
+} // namespace
+
+AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : QWidget(content) {
+  setObjectName(QStringLiteral("AlarmPage"));
+  app::MainWindowState& state = form.state();
+  history_ = std::make_unique<records::AlarmHistory>(state.linkStack(), state.clock(), state.folders().alarmData(),
+                                                     promptsFrom(dialogs));
+
+  model_ = new TextGridModel(history_->grid(), this);
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("SG_HisAlarm"));
+  grid_->setModel(model_);
+  grid_->horizontalHeader()->hide();
+  grid_->verticalHeader()->hide();
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->verticalHeader()->setDefaultSectionSize(22);
+  grid_->horizontalHeader()->setDefaultSectionSize(90);
+  for (int c : {1, 2}) grid_->setColumnWidth(c, 150);
+  grid_->setColumnWidth(7, 260);
+
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("PB_HisAlarm"));
+  progress_->setFormat(QStringLiteral("%v / %m"));
+  progressLabel_ = new QLabel(this);
+  progressLabel_->setObjectName(QStringLiteral("L_HisAlarmProgress"));
+
+  auto* buttonRow = new QHBoxLayout;
+  for (records::Button b : kButtons) {
+    auto* button = new QPushButton(qs(records::buttonCaption(b)), this);
+    button->setObjectName(qs(records::buttonName(b)));
+    buttons_[static_cast<std::size_t>(b)] = button;
+    buttonRow->addWidget(button);
+  }
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(progressLabel_);
+  buttonRow->addWidget(progress_);
+
+  recentDialog_ = new RecentRecordsDialog(*history_, this);
+
+  connect(button(records::Button::GetAll), &QPushButton::clicked, this, [this] { history_->fetchAll(); });
+  connect(button(records::Button::GetRecent), &QPushButton::clicked, this, &AlarmPage::onGetRecent);
+  connect(button(records::Button::ClearView), &QPushButton::clicked, this, [this] { history_->clearView(); });
+  connect(button(records::Button::Save), &QPushButton::clicked, this, [this] { history_->save(); });
+  connect(button(records::Button::Erase), &QPushButton::clicked, this, [this] { history_->erase(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(buttonRow);
+  auto* outer = new QVBoxLayout(content);
+  outer->setContentsMargins(6, 6, 6, 6);
+  outer->addWidget(this);
+
+  history_->onStateChange = [this] { refresh(); };
+  form.addTickHandler([this] { history_->tick(); });
+  refresh();
+}
+
+AlarmPage::~AlarmPage() {
+  history_->onStateChange = nullptr;
+}
+
+void AlarmPage::onGetRecent() {
+  if (!history_->openRecent()) return;
+  recentDialog_->numberEdit()->clear();
+  recentDialog_->open();
+}
+
+void AlarmPage::refresh() {
+  for (records::Button b : kButtons) button(b)->setEnabled(history_->enabled(b));
+  const bool running = history_->transferRunning();
+  progress_->setMaximum(std::max(1, history_->total()));
+  progress_->setValue(history_->total() == 0 && history_->complete() ? 1 : history_->delivered());
+  progress_->setVisible(running || history_->total() > 0);
+  progressLabel_->setText(running ? QStringLiteral("Receiving records") : QString());
+}
+
+} // namespace bms::ui
