@@ -40,6 +40,10 @@ protected:
     std::filesystem::create_directories(appDir);
     std::filesystem::create_directories(workDir);
     app::test::writeAll(workDir / "Version.dat", std::string(1, static_cast<char>(edition)));
+    // No module selected, both periods 1 s: a start without the missing-file message.
+    std::string pollRecord(264, '\0');
+    pollRecord[256] = pollRecord[260] = 1;
+    app::test::writeAll(workDir / "ParaRecord.dat", pollRecord);
     link::PrivateProfile settings(appDir / "ParaSeting.ini");
     settings.write("CommSeting", "commset", portName);
     settings.write("CommSeting", "baudrate", "115200");
