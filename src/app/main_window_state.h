@@ -14,6 +14,7 @@
 #include "app/dialogs.h"
 #include "app/edition.h"
 #include "app/serial_number_list.h"
+#include "app/record_logging.h"
 #include "app/telemetry_wiring.h"
 #include "app/view_state.h"
 #include "link/clock.h"
@@ -88,6 +89,8 @@ public:
 
   // The 10 ms poll tick (the window's precise timer calls it): poll scheduler, automatic addressing.
   void pollTick() { telemetry_.pollTick(); }
+  // About once a second (a window timer): rows waiting for the database server are forwarded.
+  void databaseTick() { logging_.tick(); }
 
   // Close request and close: stop the poll tick ("delete timer fail" when it has no id), stop the
   // port, close the ADC log, append the information pane to the day's "信息.txt", the report of
@@ -130,6 +133,9 @@ public:
   // Telemetry page, module table, run-state panel, poll scheduler, parallel settings, addressing.
   TelemetryWiring& telemetry() { return telemetry_; }
   const TelemetryWiring& telemetry() const { return telemetry_; }
+  // CSV files and database in DataAccess, and the automatic-query grid of TS_AutoQuery.
+  RecordLogging& recordLogging() { return logging_; }
+  const RecordLogging& recordLogging() const { return logging_; }
 
 private:
   void report(int number);
@@ -148,6 +154,7 @@ private:
   bool parallel_ = false;
   bool engineering_ = false;
   TelemetryWiring telemetry_;
+  RecordLogging logging_;
 };
 
 } // namespace bms::app

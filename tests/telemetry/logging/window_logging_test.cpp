@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/app_folders.h"
+#include "app/app_test_support.h"
+#include "app/main_window_state.h"
 #include "app/record_logging.h"
 #include "link/command_catalogue.h"
 #include "support/fixed_clock.h"
@@ -16,8 +18,8 @@ using namespace telemetry;
 // The window's telemetry side with its record logs, driven by answer frames as the dispatcher would.
 class WindowLoggingTest : public ::testing::Test {
 protected:
-  test::TempDir dir;
-  test::FixedClock clock;
+  bms::test::TempDir dir;
+  bms::test::FixedClock clock;
   AppFolders folders{dir.path(), dir.path()};
   link::LinkState state;
   link::StatusLine status;
@@ -39,13 +41,13 @@ protected:
   }
 
   std::vector<std::string> csv(LogTable t) {
-    auto lines = test::crLfLines(test::readFile(folders.dataAccess() / csvFileName(t)));
+    auto lines = bms::test::crLfLines(bms::test::readFile(folders.dataAccess() / csvFileName(t)));
     return lines.empty() ? lines : std::vector<std::string>(lines.begin() + 1, lines.end());
   }
 };
 
 link::Bytes serialFrame(std::uint8_t address, std::string_view serial) {
-  link::Bytes frame = test::exampleFrame(address);
+  link::Bytes frame = bms::test::exampleFrame(address);
   link::Bytes data(frame.begin() + link::kResponseDataOffset, frame.end() - 1);
   data.insert(data.end(), serial.begin(), serial.end());
   data.resize(TelemetryRecord::kSize + TelemetryRecord::kSerialSize, 0);
@@ -53,7 +55,7 @@ link::Bytes serialFrame(std::uint8_t address, std::string_view serial) {
 }
 
 TEST_F(WindowLoggingTest, EachPathWritesItsFileAndTableWithThePageTexts) {
-  routing.showTelemetry(test::exampleFrame(1));            // plain query: NoModule
+  routing.showTelemetry(bms::test::exampleFrame(1));            // plain query: NoModule
   state.singlePoll = 1;
   routing.serialTelemetryDispatch(serialFrame(5, "SN-0005")); // single-module query: SingleModule
   state.parallelPoll = 1;
@@ -69,7 +71,7 @@ TEST_F(WindowLoggingTest, EachPathWritesItsFileAndTableWithThePageTexts) {
   // The address of the answer, not the slot polled.
   EXPECT_EQ(csv(LogTable::MoreModule), std::vector<std::string>{"2026-12-13 09-05-09,7," + values});
 
-  auto db = test::TestConnection::sqlite(folders.dataAccess() / "Data.db");
+  auto db = bms::test::TestConnection::sqlite(folders.dataAccess() / "Data.db");
   ASSERT_TRUE(db.open()) << db.error();
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM NoModule").toInt(), 1);
   EXPECT_EQ(db.scalar("SELECT SerialNO || '/' || I FROM SingleModule").toString(), "5/-1500");
@@ -79,7 +81,7 @@ TEST_F(WindowLoggingTest, EachPathWritesItsFileAndTableWithThePageTexts) {
 
 TEST_F(WindowLoggingTest, AutomaticQueryAddsAColumnPerDisplayedRecord) {
   automaticQuery = true;
-  routing.showTelemetry(test::exampleFrame(1));
+  routing.showTelemetry(bms::test::exampleFrame(1));
   state.singlePoll = 1;
   routing.serialTelemetryDispatch(serialFrame(5, "SN-0005"));
   state.parallelPoll = 1;
@@ -88,6 +90,37 @@ TEST_F(WindowLoggingTest, AutomaticQueryAddsAColumnPerDisplayedRecord) {
   EXPECT_EQ(logging->autoQuery.grid().cell(1, 0), "2");
   EXPECT_EQ(logging->autoQuery.grid().cell(1, 28), "98");
   EXPECT_EQ(logging->autoQuery.grid().cell(2, 0), "");
+}
+
+} // namespace
+} // namespace bms::app
+
+namespace bms::app {
+namespace {
+
+// The main-window state owns the record logs: the start-up opens the database, a record that
+// reaches the dispatcher is logged, and the automatic query fills the grid.
+TEST(MainWindowLogging, StartUpOpensTheDatabaseAndDispatchedRecordsAreLogged) {
+  bms::test::TempDir dir;
+  app::test::FixedClock clock;
+  app::test::RecordingPort port;
+  app::test::ScriptedDialogs dialogs;
+  MainWindowState window(AppFolders(dir.path(), dir.path()), clock, port, dialogs);
+  window.hooks.startPollTick = [] { return 1; };
+  window.startUp();
+  const auto dataAccess = dir.path() / "DataAccess";
+  ASSERT_TRUE(window.recordLogging().log.database().isOpen()) << window.recordLogging().log.database().lastError();
+
+  window.automaticQuery = true;
+  window.linkStack().dispatcher.dispatch(bms::test::exampleFrame(0), window.linkState());
+
+  const auto lines = bms::test::crLfLines(bms::test::readFile(dataAccess / "NoModule.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(0, 26), "2026-12-13 09-05-07,52000,");
+  auto db = bms::test::TestConnection::sqlite(dataAccess / "Data.db");
+  EXPECT_EQ(db.scalar("SELECT PACK FROM NoModule").toInt(), 52000);
+  EXPECT_EQ(window.recordLogging().autoQuery.recordCounter(), 1u);
+  EXPECT_EQ(window.recordLogging().autoQuery.grid().cell(0, 1), "52000");
 }
 
 } // namespace
