@@ -20,6 +20,7 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   telemetry::PollScheduler scheduler(stack.state, stack.session, table, runState, clock);
   telemetry::TelemetryRouting routing(stack.state, table, runState, clock);
   routing.registerOn(stack.dispatcher);
+  if (report.attach) report.attach(routing, table);
 
   for (int address : plan.addresses)
     if (address >= 1 && address <= telemetry::kModuleSlots) table.presence[static_cast<std::size_t>(address - 1)] = 1;

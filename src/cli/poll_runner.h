@@ -12,7 +12,9 @@
 #include "cli/cli_port.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
+#include "telemetry/module_table.h"
 #include "telemetry/telemetry_record.h"
+#include "telemetry/telemetry_routing.h"
 
 namespace bms::cli {
 
@@ -25,6 +27,8 @@ struct PollPlan {
 struct PollReport {
   std::function<void(int address, const telemetry::TelemetryRecord& record, const std::string& recordTime)> stored;
   std::function<void(int address)> lost;
+  // Called once before polling starts, to hook more onto the routing and the table (record logs).
+  std::function<void(telemetry::TelemetryRouting&, telemetry::ModuleTable&)> attach;
 };
 
 struct PollOutcome {

@@ -6,6 +6,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/poll_runner.h"
+#include "cli/record_log_option.h"
 #include "link/command_catalogue.h"
 #include "telemetry/auto_addressing.h"
 #include "telemetry/module_table.h"
@@ -19,7 +20,10 @@ const char* const kTelemetryHelp =
     "Logs in to module N (default 1), asks it once for its live measurements and prints them as JSON\n"
     "with the CSV column names: PACK, BATT, V1..V16, I, T1..T8, Others, Alarm, Protection, Fail,\n"
     "Balance, BattState, SOC, SOCHealth, DiscTimes, TotalDiscSOC, and SerialNO when the module answers\n"
-    "with its serial number. Exit code 1 when the module does not answer within 1 s.\n";
+    "with its serial number. Exit code 1 when the module does not answer within 1 s.\n"
+    "With --data-dir DIR the record is also logged as the window logs it: a line in\n"
+    "DIR/DataAccess/NoModule.csv (or SingleModule.csv, with N as SerialNO, for an answer with the serial\n"
+    "number) and a row in the table of the same name in DIR/DataAccess/Data.db.\n";
 
 const char* const kPollHelp =
     "usage: bmsctl poll --port PATH --modules LIST [--period S] [--count K] [--baud B]\n"
@@ -30,6 +34,9 @@ const char* const kPollHelp =
     "  --period S  seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
     "              request leaves as soon as the previous answer is stored or given up\n"
     "  --count K   rounds over all modules (default 1)\n"
+    "With --data-dir DIR every stored record is also logged as the window logs it: a line in\n"
+    "DIR/DataAccess/MoreModule.csv and a row in table MoreModule of DIR/DataAccess/Data.db, with the\n"
+    "answer's address as SerialNO (rows go on to the server of [Database] in DIR/ParaSeting.ini).\n"
     "Exit code 1 when any module was lost.\n";
 
 const char* const kScanHelp =
@@ -54,6 +61,9 @@ int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   telemetry::RunStateModel runState;
   telemetry::TelemetryRouting routing(stack.state, table, runState, line.clock());
   routing.registerOn(stack.dispatcher);
+  // The module number of the single-module query is the address asked.
+  RecordLogOption records(a, line.clock(), stack.info, err);
+  records.attach(routing, table, std::to_string(address));
   std::optional<telemetry::TelemetryRecord> record;
   bool withSerial = false;
   routing.display = [&](const telemetry::TelemetryRecord& r, telemetry::TelemetrySource source) {
@@ -65,6 +75,7 @@ int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   stack.state.singlePoll = 1;
   stack.session.sendBareQuery(link::cmd::kQueryTelemetry);
   line.waitFor([&] { return record.has_value(); }, 1000);
+  records.finish();
   line.printLogs(a, err);
   if (!record) {
     err << "bmsctl: module " << address << " on " << line.name() << " did not answer the query within 1 s\n";
@@ -86,7 +97,11 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   plan.rounds = static_cast<int>(a.number("count", 1, 1, 1000000));
 
   OpenLine line(a, "poll");
+  RecordLogOption records(a, line.clock(), line.stack().info, err);
   PollReport report;
+  report.attach = [&](telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table) {
+    records.attach(routing, table, {});
+  };
   report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
     QJsonObject o = telemetryJson(record, true);
     o["address"] = address;
@@ -95,6 +110,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   };
   report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
+  records.finish();
   line.printLogs(a, err);
   return outcome.lost > 0 ? kExitNoAnswer : kExitOk;
 }

@@ -1,0 +1,67 @@
+#include "cli/record_log_option.h"
+
+#include <filesystem>
+
+#include "link/private_profile.h"
+
+namespace bms::cli {
+
+namespace {
+
+constexpr int kFinalForwardRounds = 10;
+
+telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
+  return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
+                                                            : telemetry::LogTable::NoModule;
+}
+
+} // namespace
+
+RecordLogOption::RecordLogOption(const Arguments& a, const link::Clock& clock, link::InfoLog& info, std::ostream& err)
+    : clock_(clock), err_(err) {
+  const auto dir = a.option("data-dir");
+  if (!dir) return;
+  const std::filesystem::path folder(*dir);
+  // The window creates DataAccess at start-up; so does the command.
+  std::error_code ec;
+  std::filesystem::create_directories(folder / "DataAccess", ec);
+  status_.onChange = [this] {
+    std::string text = status_.text();
+    text.erase(0, text.find_first_not_of(' '));
+    err_ << "bmsctl: " << text << "\n";
+  };
+  log_ = std::make_unique<telemetry::RecordLog>(folder / "DataAccess", clock_, status_, &info);
+  log_->connectDatabase(link::PrivateProfile(folder / "ParaSeting.ini"));
+}
+
+void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
+                             const std::string& serialText) {
+  if (!log_) return;
+  using namespace telemetry;
+  auto row = [this, serialText](const TelemetryRecord& record, TelemetrySource source) {
+    return logRow(record, link::recordTimeText(clock_.now()),
+                  source == TelemetrySource::SingleModule ? serialText : std::string());
+  };
+  routing.followUps.appendCsvRow = [this, row](const TelemetryRecord& record, TelemetrySource source) {
+    log_->appendCsv(tableOf(source), row(record, source));
+  };
+  routing.followUps.insertDatabaseRow = [this, row](const TelemetryRecord& record, TelemetrySource source) {
+    log_->insertDatabase(tableOf(source), row(record, source));
+  };
+  table.appendCsvRow = [this](const ModuleRowTexts& texts) {
+    log_->appendCsv(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+  };
+  table.insertDatabaseRow = [this](const ModuleRowTexts& texts) {
+    log_->insertDatabase(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+  };
+}
+
+void RecordLogOption::finish() {
+  if (!log_ || !log_->forwarder()) return;
+  for (int i = 0; i < kFinalForwardRounds; ++i) {
+    const auto round = log_->forwarder()->forwardNow();
+    if (!round.ok || round.pending == 0) break;
+  }
+}
+
+} // namespace bms::cli

@@ -1,0 +1,45 @@
+#pragma once
+// --data-dir DIR for the commands that read live records: every record is logged as the window logs
+// it, to DIR/DataAccess (NoModule.csv, SingleModule.csv, MoreModule.csv and the tables of Data.db),
+// and forwarded to the database server that DIR/ParaSeting.ini names, if any. Without --data-dir
+// nothing is written. Failures are reported on `err` as "bmsctl: " + the status-line message.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/arguments.h"
+#include "link/clock.h"
+#include "link/info_log.h"
+#include "link/status_line.h"
+#include "telemetry/module_table.h"
+#include "telemetry/record_log.h"
+#include "telemetry/telemetry_routing.h"
+
+namespace bms::cli {
+
+class RecordLogOption {
+public:
+  RecordLogOption(const Arguments& a, const link::Clock& clock, link::InfoLog& info, std::ostream& err);
+  RecordLogOption(const RecordLogOption&) = delete;
+  RecordLogOption& operator=(const RecordLogOption&) = delete;
+
+  bool active() const { return log_ != nullptr; }
+
+  // Logs what the routing shows (NoModule, or SingleModule with `serialText` as SerialNO) and what
+  // the module table stores (MoreModule). The record time is the clock's at the record.
+  void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table, const std::string& serialText);
+
+  // Before the command ends: a few rounds of forwarding to the database server, while rows wait.
+  void finish();
+
+  telemetry::RecordLog* log() { return log_.get(); }
+
+private:
+  const link::Clock& clock_;
+  std::ostream& err_;
+  link::StatusLine status_;
+  std::unique_ptr<telemetry::RecordLog> log_;
+};
+
+} // namespace bms::cli

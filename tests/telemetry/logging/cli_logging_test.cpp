@@ -1,0 +1,124 @@
+// bmsctl telemetry and poll with --data-dir log their records as the window does.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sstream>
+
+#include "cli/commands.h"
+#include "support/temp_dir.h"
+#include "telemetry/log_row.h"
+#include "telemetry/logging/logging_fixture.h"
+#include "telemetry/logging/sql_helpers.h"
+
+namespace bms::telemetry {
+namespace {
+
+struct CommandRun {
+  int code;
+  std::vector<QJsonObject> json;
+  std::string err;
+};
+
+CommandRun bmsctl(std::vector<std::string> words) {
+  std::ostringstream out, err;
+  const int code = cli::run(words, out, err);
+  CommandRun r{code, {}, err.str()};
+  std::istringstream in(out.str());
+  for (std::string line; std::getline(in, line);)
+    r.json.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+  return r;
+}
+
+std::vector<std::string> dataLines(const std::filesystem::path& file) {
+  auto lines = test::crLfLines(test::readFile(file));
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
+}
+
+// The printed record, the CSV line and the database row of the same record carry the same values.
+void expectSameRecord(const QJsonObject& printed, const std::string& csvLine, const std::vector<QVariant>& row,
+                      LogTable table) {
+  const auto fields = test::csvFields(csvLine);
+  const std::size_t first = hasSerial(table) ? 2 : 1;
+  ASSERT_EQ(fields.size(), first + 37) << csvLine;
+  ASSERT_EQ(row.size(), fields.size());
+  for (std::size_t i = 0; i < 37; ++i) {
+    const QString key = QString::fromUtf8(log_column::kValues[i].data(), static_cast<qsizetype>(log_column::kValues[i].size()));
+    EXPECT_EQ(std::to_string(printed[key].toInteger()), fields[first + i]) << key.toStdString();
+    EXPECT_EQ(row[first + i].toString().toStdString(), fields[first + i]) << key.toStdString();
+  }
+  if (hasSerial(table)) {
+    EXPECT_EQ(row[1].toString().toStdString(), fields[1]);
+  }
+}
+
+std::vector<std::vector<QVariant>> tableRows(const std::filesystem::path& dataAccess, LogTable table) {
+  auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
+  return db.rows(QString("SELECT %1 FROM %2 ORDER BY rowid")
+                     .arg(QString::fromStdString(joinedColumns(table, true)), QString::fromUtf8(tableName(table).data())));
+}
+
+TEST(BmsctlRecordLog, PollLogsEveryStoredRecordToMoreModule) {
+  test::TempDir dir;
+  const CommandRun run = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "2,5", "--period",
+                          "0", "--count", "2"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(run.json.size(), 4u);
+
+  const auto dataAccess = dir.path() / "DataAccess";
+  const auto lines = dataLines(dataAccess / "MoreModule.csv");
+  const auto rows = tableRows(dataAccess, LogTable::MoreModule);
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(rows.size(), 4u);
+  const char* addresses[] = {"2", "5", "2", "5"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto fields = test::csvFields(lines[i]);
+    EXPECT_EQ(fields[0], run.json[i]["RecordTime"].toString().toStdString());
+    EXPECT_EQ(fields[1], addresses[i]);
+    expectSameRecord(run.json[i], lines[i], rows[i], LogTable::MoreModule);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dataAccess / "NoModule.csv"));
+}
+
+TEST(BmsctlRecordLog, TelemetryLogsTheAnswerAsTheSingleModuleQueryDoes) {
+  test::TempDir dir;
+  const CommandRun run = bmsctl({"--port", "SIM", "--addr", "3", "--data-dir", dir.path().string(), "telemetry"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  ASSERT_EQ(run.json.size(), 1u);
+  const auto dataAccess = dir.path() / "DataAccess";
+  const auto lines = dataLines(dataAccess / "SingleModule.csv");
+  const auto rows = tableRows(dataAccess, LogTable::SingleModule);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(rows.size(), 1u);
+  // The module number asked is the serial text, as the window writes the text of TSBS_SeqNum.
+  EXPECT_EQ(test::csvFields(lines[0])[1], "3");
+  expectSameRecord(run.json[0], lines[0], rows[0], LogTable::SingleModule);
+}
+
+TEST(BmsctlRecordLog, WithoutDataDirNothingIsWritten) {
+  test::TempDir dir;
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const CommandRun run = bmsctl({"--port", "SIM", "poll", "--modules", "1", "--period", "0"});
+  std::filesystem::current_path(before);
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(BmsctlRecordLog, UnwritableDataFolderIsReportedAndPollingGoesOn) {
+  test::TempDir dir;
+  // DataAccess is a plain file: neither the CSV file nor the database can be made.
+  test::writeFile(dir.path() / "DataAccess", "not a folder");
+  const CommandRun run = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1", "--period",
+                          "0", "--count", "2"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.json.size(), 2u);
+  EXPECT_NE(run.err.find("bmsctl: Fail to build record file!"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bmsctl: Fail to write database Data.db"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace bms::telemetry
