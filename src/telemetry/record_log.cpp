@@ -9,6 +9,7 @@ RecordLog::RecordLog(std::filesystem::path dataAccess, const link::Clock& clock,
 void RecordLog::connectDatabase(const link::PrivateProfile& settings) {
   database_.open();
   forwarder_.reset();
+  database_.setQueueForServer(false); // until a server is named again
   ServerSettings server = readServerSettings(settings);
   if (server.enabled()) forwarder_ = std::make_unique<DatabaseForwarder>(database_, std::move(server), clock_, status_, info_);
 }

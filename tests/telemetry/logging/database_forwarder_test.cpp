@@ -165,6 +165,29 @@ TEST_F(ForwarderTest, WithoutAServerNothingIsQueued) {
   EXPECT_EQ(round.error, "no server is configured");
 }
 
+TEST(RecordLogServer, SettingsDecideWhetherRowsAreQueued) {
+  test::TempDir dir;
+  test::FixedClock clock;
+  link::StatusLine status;
+  RecordLog log(dir.path(), clock, status, nullptr);
+  link::PrivateProfile withServer;
+  withServer.parse("[Database]\r\nHost=127.0.0.1\r\nPort=1\r\n");
+  struct Step {
+    const link::PrivateProfile* settings;
+    bool forwarding;
+    int outbox; // entries after one more row
+  };
+  const link::PrivateProfile none;
+  for (const Step s : {Step{&none, false, 0}, Step{&withServer, true, 1}, Step{&none, false, 1}}) {
+    log.connectDatabase(*s.settings);
+    EXPECT_EQ(log.forwarder() != nullptr, s.forwarding);
+    EXPECT_EQ(log.database().queueForServer(), s.forwarding);
+    log.logNoModule(test::exampleRecord(), "2026-12-13 09-05-07");
+    auto db = test::TestConnection::sqlite(log.database().path());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox").toInt(), s.outbox);
+  }
+}
+
 TEST_F(ForwarderTest, ServerDownKeepsTheRowsAndRetriesLater) {
   DatabaseForwarder forwarder(local, downServer(), clock, status, &info);
   logRows(4);
