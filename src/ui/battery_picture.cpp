@@ -30,6 +30,8 @@ BatteryPicture::BatteryPicture(int slot, QWidget* parent)
   setObjectName(QStringLiteral("BatGroup%1").arg(n));
   setAlignment(Qt::AlignHCenter);
   setCursor(Qt::PointingHandCursor);
+  // All pictures alike, sixteen to a row on a 1366 pixel wide screen.
+  setFixedWidth(kWidth);
 
   voltage_ = valueLabel(QStringLiteral("Batt_Vol%1").arg(n), this);
   current_ = valueLabel(QStringLiteral("Bat_Curr%1").arg(n), this);

@@ -16,6 +16,8 @@ class BatteryGaugeWidget;
 class BatteryPicture : public QGroupBox {
   Q_OBJECT
 public:
+  static constexpr int kWidth = 78;
+
   BatteryPicture(int slot, QWidget* parent = nullptr);
 
   int slot() const { return slot_; }

@@ -28,6 +28,7 @@
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
+#include "ui/telemetry_pages.h"
 #include "ui/tool_images.h"
 #include "ui/version_group.h"
 
@@ -72,6 +73,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   buildMenus();
   buildPages();
   buildStatusBar();
+  telemetryPages_ = new TelemetryPages(*this, dialogs_);
   new AlarmPage(*this, dialogs_, pageContent(app::Page::HisAlarm));
   new VersionGroup(*this, pageContent(app::Page::Monitor));
 
@@ -354,6 +356,7 @@ void MainForm::onPortLost(const std::string& reason) {
 void MainForm::pollTick() {
   state_.linkStack().inbound.receiver().expire(clock_.monotonicMs());
   backend_.pump();
+  state_.pollTick();
   for (const auto& handler : tickHandlers_) handler();
 }
 
@@ -409,7 +412,9 @@ void MainForm::refresh(bool applyActivePage) {
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());
+  portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled);
   applyView();
+  if (telemetryPages_) telemetryPages_->sync();
   const app::ViewState& view = state_.view();
   if (applyActivePage && view.activePage() && view.pageVisible(*view.activePage()))
     pages_->setCurrentIndex(static_cast<int>(idx(*view.activePage())));

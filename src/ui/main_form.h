@@ -26,6 +26,7 @@ namespace bms::ui {
 class AboutBox;
 class CommForm;
 class LogView;
+class TelemetryPages;
 
 class MainForm : public QMainWindow {
   Q_OBJECT
@@ -45,9 +46,11 @@ public:
 
   app::MainWindowState& state() { return state_; }
   PortBackend& portBackend() { return backend_; }
+  // Telemetry, run-state and settings pages with the detail dialog.
+  TelemetryPages* telemetryPages() const { return telemetryPages_; }
 
-  // One poll tick: drops a stale partial frame, hands due simulator answers to the receiver, then
-  // runs the tick handlers that the pages add.
+  // One poll tick: drops a stale partial frame, hands due simulator answers to the receiver, runs
+  // the core's tick (poll scheduler, automatic addressing), then the tick handlers that the pages add.
   void pollTick();
   void addTickHandler(std::function<void()> handler) { tickHandlers_.push_back(std::move(handler)); }
   const QTimer& pollTimer() const { return tick_; }
@@ -123,6 +126,7 @@ private:
   LogView* commView_ = nullptr;
   CommForm* commForm_ = nullptr;
   AboutBox* aboutBox_ = nullptr;
+  TelemetryPages* telemetryPages_ = nullptr;
 };
 
 } // namespace bms::ui

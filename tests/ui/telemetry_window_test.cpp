@@ -1,0 +1,337 @@
+// The telemetry pages inside the window on the simulated bus: a parallel poll of three modules
+// colouring the run-state pictures, the detail dialog, automatic addressing and saving, and the
+// query controls of both modes with their refusals and enable rules.
+
+#include <QLineEdit>
+#include <algorithm>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "telemetry/telemetry_record.h"
+#include "ui/battery_gauge_widget.h"
+#include "ui/battery_picture.h"
+#include "ui/module_detail_dialog.h"
+#include "ui/module_number_box.h"
+#include "ui/run_state_page.h"
+#include "ui/settings_page.h"
+#include "ui/telemetry_page.h"
+#include "ui/telemetry_pages.h"
+#include "ui/text_grid_view.h"
+#include "ui/widget_pixels.h"
+#include "ui/window_fixture.h"
+
+namespace bms::ui::test {
+namespace {
+
+// The colour a stored module record stands for, worked out here from its entries: the battery
+// state's colour (the window colour for a state without one), then a non-zero alarm word, then a
+// non-zero protection or failure word.
+link::Colour expectedColour(const telemetry::ModuleRecord& r) {
+  const auto& v = r.values;
+  link::Colour c = link::colour::kSystemWindow;
+  switch (v[32]) {
+  case 0: c = 0xF1D2B4; break;
+  case 1: c = 0x80D98D; break;
+  case 2: c = 0xFFFFAA; break;
+  case 4: c = 0x80FF00; break;
+  default: break;
+  }
+  if (v[28] != 0) c = 0xFFD0FF;
+  if (v[29] != 0 || v[30] != 0) c = 0x6A6AFF;
+  return c;
+}
+
+class TelemetryWindowTest : public WindowTest {
+protected:
+  TelemetryPages& pages() { return *window->telemetryPages(); }
+  TelemetryPage& page() { return *pages().telemetryPage(); }
+  SettingsPage& settings() { return *pages().settingsPage(); }
+  BatteryPicture* picture(int slot) { return pages().runStatePage()->picture(slot); }
+  QCheckBox* allQuery() { return find<QCheckBox>("PC_All_Query"); }
+  const telemetry::PollState& poll() { return state().telemetry().scheduler.state(); }
+  QString telemetryCell(int column, int row) { return page().grid()->model()->index(row, column).data().toString(); }
+
+  void openPort() {
+    button("TB_COMSwitch")->click();
+    ASSERT_TRUE(state().linkState().portOpen);
+  }
+  void toParallel() {
+    button("TB_SingleConvert")->click();
+    ASSERT_TRUE(state().parallelMode());
+  }
+  // Automatic addressing as a user starts it (the login answers open the session that the polls
+  // need), then exactly `boxes` ticked and saved.
+  void addressAndSelect(std::initializer_list<int> boxes) {
+    dialogs.answers.push_back(true);
+    settings().autoAddress()->click();
+    ASSERT_TRUE(tickUntil([&] { return !state().telemetry().addressing.running(); }, 3000));
+    ASSERT_TRUE(state().linkState().sessionOpen);
+    for (int n = 1; n <= 64; ++n)
+      if (settings().box(n)->isChecked() != (std::find(boxes.begin(), boxes.end(), n) != boxes.end()))
+        settings().box(n)->click();
+    settings().confirm()->click();
+  }
+};
+
+TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
+  startWindow();
+  window->portBackend().simulatorBus().module(3)->faults().silent = true; // on the bus, never answers
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2, 3});
+  EXPECT_EQ(find<QComboBox>("TSBS_SeqNum")->currentText(), "1");
+
+  dialogs.questions.clear();
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_EQ(dialogs.questions[0], "Please make sure the battery number and query cycle !");
+  EXPECT_TRUE(allQuery()->isChecked());
+  EXPECT_EQ(find<QTabWidget>("PC_All")->currentWidget()->objectName(), "TS_RunState");
+  EXPECT_FALSE(button("TB_COMSwitch")->isEnabled());
+  EXPECT_FALSE(button("TB_SingleConvert")->isEnabled());
+  EXPECT_FALSE(page().onceQuery()->isEnabled());
+  EXPECT_FALSE(page().cycQuery()->isEnabled());
+  for (int slot : {0, 1, 2, 40}) {
+    EXPECT_EQ(picture(slot)->gauge()->look(), (GaugeLook{link::colour::kWhite, link::colour::kLime, 0,
+                                                         link::colour::kSystem3DLight}));
+    EXPECT_EQ(picture(slot)->voltageLabel()->text(), "V ");
+  }
+
+  // Requests go to slots 0, 1, 2, 0, 1, 2, 0: at the seventh, slot 1 shows its answer to the fifth
+  // and slot 2 has been lost since its first poll.
+  ASSERT_TRUE(tickUntil([&] { return poll().sent == 7; }, 1200)) << poll().sent;
+  ASSERT_TRUE(tickUntil([&] { return state().telemetry().table.record(0).recordTime.size() > 0 &&
+                                     state().linkState().parallelPoll == 0; }));
+
+  const link::Colour yellow = link::colour::kYellow;
+  EXPECT_EQ(picture(0)->gauge()->look().back, yellow);
+  EXPECT_EQ(picture(0)->gauge()->look().bar, yellow);
+
+  const telemetry::ModuleRecord& answered = state().telemetry().table.record(1);
+  ASSERT_FALSE(answered.recordTime.empty());
+  const link::Colour colour = expectedColour(answered);
+  EXPECT_EQ(picture(1)->gauge()->look(), (GaugeLook{colour, link::colour::kLime, answered.values[33], colour}));
+  EXPECT_EQ(picture(1)->voltageLabel()->text(), QStringLiteral("V  %1mV").arg(answered.values[1]));
+  EXPECT_EQ(picture(1)->currentLabel()->text(), QStringLiteral("I  %1mA").arg(answered.values[18]));
+
+  const link::Colour lost = telemetry::state_colour::kCommLost;
+  EXPECT_EQ(picture(2)->gauge()->look(), (GaugeLook{lost, lost, 0, lost}));
+  EXPECT_TRUE(state().telemetry().table.record(2).recordTime.empty());
+  EXPECT_TRUE(picture(2)->toolTip().contains("requests 2, answers 0, timeouts 2")) << picture(2)->toolTip().toStdString();
+  EXPECT_TRUE(picture(1)->toolTip().contains("requests 2, answers 2, timeouts 0")) << picture(1)->toolTip().toStdString();
+  for (int slot = 3; slot < 64; ++slot) ASSERT_EQ(picture(slot)->gauge()->look().back, link::colour::kWhite) << slot;
+
+  // What the screen shows: the colours themselves, the window colour from the palette.
+  for (int slot : {1, 2}) {
+    BatteryGaugeWidget* g = picture(slot)->gauge();
+    g->setShowText(false);
+    const GaugeLook look = g->look();
+    const QColor back = look.back == link::colour::kSystemWindow ? g->palette().color(QPalette::Base) : rgb(look.back);
+    // The top of the body shows the back colour unless the bar reaches it.
+    const QColor top = !g->barRect().isEmpty() && g->barRect().top() <= g->bodyRect().top() + 1 ? rgb(look.bar) : back;
+    EXPECT_EQ(pixel(g, QPoint(g->bodyRect().center().x(), g->bodyRect().top() + 1)), top) << slot;
+    EXPECT_EQ(pixel(g, g->capRect().center() + QPoint(0, 1)), back) << slot;
+    if (look.progress > 0) {
+      EXPECT_EQ(pixel(g, QPoint(g->barRect().center().x(), g->bodyRect().bottom() - 1)), rgb(look.bar)) << slot;
+    }
+  }
+
+  allQuery()->click(); // stop: the last picture stays
+  EXPECT_FALSE(allQuery()->isChecked());
+  EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+  EXPECT_EQ(picture(2)->gauge()->look().back, lost);
+  const int sent = poll().sent;
+  tickUntil([] { return false; }, 250);
+  EXPECT_EQ(poll().sent, sent);
+}
+
+TEST_F(TelemetryWindowTest, AClickOpensTheDetailOfAModuleWithARecordOnly) {
+  startWindow();
+  window->portBackend().simulatorBus().module(3)->faults().silent = true;
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2, 3});
+  dialogs.answers = {true};
+  allQuery()->click();
+  // Requests to slots 0, 1, 2, 0: slot 0 is yellow again, slot 1 coloured, slot 2 lost.
+  ASSERT_TRUE(tickUntil([&] { return poll().sent == 4; }, 800));
+  ASSERT_EQ(picture(2)->gauge()->look().back, telemetry::state_colour::kCommLost);
+
+  struct Seen {
+    bool shown = false;
+    QString title, battery;
+  };
+  auto click = [&](int slot) {
+    Seen seen;
+    QTimer::singleShot(0, [&] {
+      ModuleDetailDialog* d = pages().detailDialog();
+      seen.shown = d->isVisible();
+      seen.title = d->windowTitle();
+      seen.battery = d->grid()->model()->index(1, 1).data().toString();
+      d->reject();
+    });
+    QTest::mouseClick(picture(slot)->gauge(), Qt::LeftButton);
+    QApplication::processEvents(); // when no dialog came up, the timer fires here
+    return seen;
+  };
+  for (int slot : {0, 1}) {
+    const QString battery = QString::number(state().telemetry().table.record(slot).values[1]);
+    const Seen seen = click(slot);
+    ASSERT_TRUE(seen.shown) << slot;
+    EXPECT_EQ(seen.title, QStringLiteral("Module [%1]   Serial Number:  ").arg(slot + 1));
+    EXPECT_EQ(seen.battery, battery) << slot;
+  }
+  for (int slot : {2, 5}) EXPECT_FALSE(click(slot).shown) << slot; // lost, never polled
+}
+
+TEST_F(TelemetryWindowTest, AutomaticAddressingTicksTheAnsweringModulesAndSavingSelectsTheFirst) {
+  startWindow();
+  openPort();
+  toParallel();
+  settings().box(20)->click(); // unticked by the run
+  dialogs.answers = {true};
+  settings().autoAddress()->click();
+  ASSERT_EQ(dialogs.questions.size(), 1u);
+  EXPECT_FALSE(settings().box(20)->isChecked());
+  EXPECT_FALSE(settings().autoAddress()->isEnabled());
+  ASSERT_TRUE(tickUntil([&] { return !state().telemetry().addressing.running(); }, 3000));
+  for (int n = 1; n <= 64; ++n) EXPECT_EQ(settings().box(n)->isChecked(), n <= 8) << n;
+  EXPECT_EQ(dialogs.messages.back(), " battery quantity is  8PCS ，Please make sure the battery number!");
+  EXPECT_TRUE(settings().sendPane()->toPlainText().startsWith("M_send\n1\nOK\n2\nOK"));
+  EXPECT_TRUE(settings().receivePane()->toPlainText().startsWith("M_Receive\n1\n2\n3"));
+  const QStringList received = settings().receivePane()->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_EQ(received.size(), 65);
+  EXPECT_EQ(received.count("NO"), 56);
+  EXPECT_TRUE(settings().autoAddress()->isEnabled());
+  EXPECT_TRUE(settings().progress()->isHidden());
+
+  settings().box(1)->click(); // the lowest ticked box is now 2
+  settings().confirm()->click();
+  EXPECT_EQ(find<QComboBox>("TSBS_SeqNum")->currentText(), "2");
+  EXPECT_EQ(find<QComboBox>("CB_ModuleAddr")->currentText(), "2");
+  EXPECT_FALSE(state().telemetry().table.present(0));
+  EXPECT_TRUE(state().telemetry().table.present(7));
+
+  // Entering the module-number box lists the present modules.
+  auto* number = find<ModuleNumberBox>("TSBS_SeqNum");
+  emit number->entered();
+  QStringList items;
+  for (int i = 0; i < number->count(); ++i) items << number->itemText(i);
+  EXPECT_EQ(items, QStringList({"2", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(number->currentText(), "2");
+}
+
+TEST_F(TelemetryWindowTest, PeriodsAreCheckedOnSaveAndFilterTheirKeys) {
+  startWindow();
+  toParallel();
+  struct Case {
+    const char* multi;
+    const char* single;
+    bool saved;
+  };
+  const Case cases[] = {{"0", "5", false}, {"121", "1", false}, {"1", "121", false}, {"120", "120", true}};
+  for (const Case& c : cases) {
+    dialogs.messages.clear();
+    settings().multiPeriod()->setText(QString::fromLatin1(c.multi));
+    settings().singlePeriod()->setText(QString::fromLatin1(c.single));
+    settings().confirm()->click();
+    EXPECT_EQ(dialogs.messages.empty(), c.saved) << c.multi << "/" << c.single;
+    if (!c.saved) {
+      EXPECT_EQ(dialogs.messages.at(0), "Please check period setting!");
+    }
+    EXPECT_EQ(state().telemetry().table.multiPeriod, c.saved ? 120 : 1);
+  }
+  dialogs.messages.clear();
+  QTest::keyClicks(settings().multiPeriod(), "x");
+  QTest::keyClicks(page().autoQueryInterval(), "y");
+  EXPECT_EQ(dialogs.messages, std::vector<std::string>({"Please input numeric!", "Please input numeric!"}));
+  EXPECT_EQ(settings().multiPeriod()->text(), "120");
+}
+
+TEST_F(TelemetryWindowTest, ParallelPollNeedsTheOpenPortAndTheAnswerYes) {
+  startWindow();
+  toParallel();
+  allQuery()->click();
+  EXPECT_FALSE(allQuery()->isChecked());
+  EXPECT_EQ(status()->text(), "    Please open port frist!");
+  EXPECT_TRUE(dialogs.questions.empty());
+
+  openPort();
+  dialogs.answers = {false};
+  allQuery()->click();
+  EXPECT_FALSE(allQuery()->isChecked());
+  EXPECT_EQ(find<QTabWidget>("PC_All")->currentWidget()->objectName(), "TS_PraSet");
+  EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+}
+
+TEST_F(TelemetryWindowTest, CyclicQueryOfTheChosenModuleFillsTheTelemetryPage) {
+  startWindow();
+  toParallel();
+  page().cycQuery()->click();
+  EXPECT_FALSE(page().cycQuery()->isChecked());
+  EXPECT_EQ(status()->text(), "    Please open port frist!");
+
+  openPort();
+  find<QComboBox>("TSBS_SeqNum")->setEditText("2");
+  page().cycQuery()->click();
+  EXPECT_TRUE(page().cycQuery()->isChecked());
+  for (QWidget* w : {static_cast<QWidget*>(page().moduleNumber()), static_cast<QWidget*>(page().onceQuery()),
+                     static_cast<QWidget*>(settings().singlePeriod()), static_cast<QWidget*>(button("TB_COMSwitch")),
+                     static_cast<QWidget*>(button("TB_SingleConvert"))})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  ASSERT_TRUE(tickUntil([&] { return !telemetryCell(1, 0).isEmpty(); }, 400));
+  EXPECT_EQ(telemetryCell(4, 18), "2026-12-13 09-05-07");
+  EXPECT_EQ(state().linkState().selectedAddress, 2);
+
+  page().cycQuery()->click();
+  for (QWidget* w : {static_cast<QWidget*>(page().moduleNumber()), static_cast<QWidget*>(page().onceQuery()),
+                     static_cast<QWidget*>(settings().singlePeriod()), static_cast<QWidget*>(button("TB_COMSwitch"))})
+    EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
+TEST_F(TelemetryWindowTest, AutomaticQueryNeedsTheSessionAndRunsOnTimer1) {
+  startWindow();
+  openPort();
+  page().autoQuery()->click();
+  EXPECT_FALSE(page().autoQuery()->isChecked());
+  EXPECT_EQ(status()->text(), "    Please login frist!");
+  EXPECT_FALSE(pages().timer1().isActive());
+
+  find<QComboBox>("CB_ModuleAddr")->setCurrentIndex(1);
+  button("TB_LOG")->click();
+  ASSERT_TRUE(tickUntil([&] { return state().linkState().sessionOpen; }));
+  page().autoQueryInterval()->setText("1");
+  page().autoQuery()->click();
+  EXPECT_TRUE(page().autoQuery()->isChecked());
+  EXPECT_TRUE(pages().timer1().isActive());
+  EXPECT_EQ(pages().timer1().interval(), 1000);
+  for (const char* name : {"B_Query", "CB_AutoQueryInterval"}) EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
+  for (const char* name : {"TB_COMSwitch", "TB_LOG", "TB_SingleConvert", "TB_Load", "TB_Save"})
+    EXPECT_FALSE(button(name)->isEnabled()) << name;
+
+  // Timer1 sends the query; the answer fills the page.
+  ASSERT_TRUE(waitUntil([&] { return text("RE_CommData").count("01 00 04 01 03 55 AA") > 0; }, 3000))
+      << text("RE_CommData").toStdString();
+  ASSERT_TRUE(tickUntil([&] { return !telemetryCell(1, 0).isEmpty(); }));
+
+  page().autoQuery()->click();
+  EXPECT_FALSE(pages().timer1().isActive());
+  for (const char* name : {"B_Query", "CB_AutoQueryInterval"}) EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;
+  EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+}
+
+TEST_F(TelemetryWindowTest, QueryButtonSendsOneQueryInSingleMode) {
+  startWindow();
+  openSimAndLogIn();
+  find<QTabWidget>("PC_All")->setCurrentWidget(find<QWidget>("TS_TSBS"));
+  EXPECT_TRUE(onScreen<QPushButton>("B_Query"));
+  EXPECT_FALSE(onScreen<QPushButton>("TSBS_OnceQuery"));
+  page().queryButton()->click();
+  ASSERT_TRUE(tickUntil([&] { return !telemetryCell(1, 0).isEmpty(); }));
+  EXPECT_EQ(page().queryButton()->pos(), QPoint(96, 425));
+}
+
+} // namespace
+} // namespace bms::ui::test
