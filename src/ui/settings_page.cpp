@@ -32,6 +32,7 @@ QPlainTextEdit* pane(const QString& name, QWidget* parent) {
   p->setReadOnly(true);
   p->setLineWrapMode(QPlainTextEdit::NoWrap);
   p->setFixedWidth(84);
+  p->setMinimumHeight(420);
   return p;
 }
 
@@ -84,6 +85,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   addressing->setObjectName(QStringLiteral("AddressingGroup"));
   autoAddress_ = new QPushButton(QStringLiteral("Auto GetAddress"), addressing);
   autoAddress_->setObjectName(QStringLiteral("TeButton3"));
+  autoAddress_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   progress_ = new QProgressBar(addressing);
   progress_->setObjectName(QStringLiteral("AddressingProgress"));
   progress_->setRange(0, kBoxes);
@@ -93,6 +95,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   auto* addressRow = new QHBoxLayout(addressing);
   addressRow->addWidget(autoAddress_);
   addressRow->addWidget(progress_, 1);
+  addressRow->addStretch(0);
 
   auto* below = new QHBoxLayout;
   below->addWidget(periods);

@@ -56,6 +56,14 @@ TelemetryPages::TelemetryPages(MainForm& form, app::Dialogs& dialogs)
   bindQueryControls();
   bindSettings();
 
+  // The scheduler and addressing select addresses from the tick; the address box follows.
+  addressBox_ = form.findChild<QComboBox*>(QStringLiteral("CB_ModuleAddr"));
+  form.addTickHandler([this] {
+    const int address = state_.linkState().selectedAddress;
+    if (addressBox_ && address >= 0 && address < addressBox_->count() && addressBox_->currentIndex() != address)
+      form_.refresh();
+  });
+
   // Addressing ticks boxes and lists its progress while the window goes on.
   wiring_.addressing.onProgress = [this, earlier = std::move(wiring_.addressing.onProgress)] {
     if (earlier) earlier();

@@ -16,6 +16,7 @@ class TelemetryWiring;
 } // namespace bms::app
 
 class QCheckBox;
+class QComboBox;
 
 namespace bms::ui {
 
@@ -63,6 +64,7 @@ private:
   SettingsPage* settings_ = nullptr;
   ModuleDetailDialog* detail_ = nullptr;
   QCheckBox* allQuery_ = nullptr;
+  QComboBox* addressBox_ = nullptr;
   bool syncing_ = false;
   bool simulatorParallel_ = false;
 };

@@ -101,7 +101,9 @@ TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
 
   // Requests go to slots 0, 1, 2, 0, 1, 2, 0: at the seventh, slot 1 shows its answer to the fifth
   // and slot 2 has been lost since its first poll.
-  ASSERT_TRUE(tickUntil([&] { return poll().sent == 7; }, 1200)) << poll().sent;
+  ASSERT_TRUE(tickUntil([&] { return poll().sent == 6; }, 1200)) << poll().sent;
+  EXPECT_EQ(find<QComboBox>("CB_ModuleAddr")->currentText(), "3"); // the silent module's address, at once
+  ASSERT_TRUE(tickUntil([&] { return poll().sent == 7; }, 200)) << poll().sent;
   ASSERT_TRUE(tickUntil([&] { return state().telemetry().table.record(0).recordTime.size() > 0 &&
                                      state().linkState().parallelPoll == 0; }));
 
