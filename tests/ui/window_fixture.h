@@ -33,17 +33,13 @@ namespace bms::ui::test {
 
 class WindowTest : public testing::Test {
 protected:
-  // The application folder's ParaSeting.ini before start; Version.dat holds `edition`; ParaRecord.dat
-  // holds an empty selection with both periods 1 (a first start without it shows a message).
+  // The application folder's ParaSeting.ini before start; Version.dat holds `edition`.
   void startWindow(const std::string& portName = "SIM", int edition = 0) {
     appDir = dir.path() / "app";
     workDir = dir.path() / "work";
     std::filesystem::create_directories(appDir);
     std::filesystem::create_directories(workDir);
     app::test::writeAll(workDir / "Version.dat", std::string(1, static_cast<char>(edition)));
-    std::string pollTable(264, '\0');
-    pollTable[256] = pollTable[260] = 1;
-    app::test::writeAll(workDir / "ParaRecord.dat", pollTable);
     // No module selected, both periods 1 s: a start without the missing-file message.
     std::string pollRecord(264, '\0');
     pollRecord[256] = pollRecord[260] = 1;
