@@ -23,11 +23,13 @@ MainWindowState::MainWindowState(AppFolders folders, const link::Clock& clock, l
       link_(port_, clock_, folders_.info()),
       edition_(folders_.versionFile(), dialogs_),
       telemetry_(link_, clock_, dialogs_, folders_, view_, polling, counters, serialNumbers_),
-      logging_(folders_, clock_, link_.status, link_.info) {
+      logging_(folders_, clock_, link_.status, link_.info),
+      calibration_(link_, clock_, folders_, [this] { return automaticQuery; }) {
   hooks.loadPollSettings = [this] { telemetry_.loadPollSettings(); };
   hooks.connectDatabase = [this] { logging_.connectDatabase(link::PrivateProfile(folders_.settingsFile())); };
   hooks.resetPollTable = [this] { telemetry_.resetPollTable(); };
   logging_.attach(telemetry_.routing, telemetry_.table, telemetry_.page, [this] { return automaticQuery; });
+  calibration_.attach(link_.dispatcher, telemetry_.routing, edition_);
 }
 
 void MainWindowState::startUp() {

@@ -11,6 +11,7 @@
 
 #include "app/app_folders.h"
 #include "app/app_texts.h"
+#include "app/calibration_wiring.h"
 #include "app/dialogs.h"
 #include "app/edition.h"
 #include "app/serial_number_list.h"
@@ -136,6 +137,8 @@ public:
   // CSV files and database in DataAccess, and the automatic-query grid of TS_AutoQuery.
   RecordLogging& recordLogging() { return logging_; }
   const RecordLogging& recordLogging() const { return logging_; }
+  // Calibration page (coefficients, samples, fits, .kb files) and ADC page.
+  CalibrationWiring& calibration() { return calibration_; }
 
 private:
   void report(int number);
@@ -155,6 +158,7 @@ private:
   bool engineering_ = false;
   TelemetryWiring telemetry_;
   RecordLogging logging_;
+  CalibrationWiring calibration_;
 };
 
 } // namespace bms::app
