@@ -15,6 +15,9 @@
 #include "cli/telemetry_commands.h"
 #include "cli/alarm_commands.h"
 #include "cli/version_command.h"
+#include "cli/kb_commands.h"
+#include "cli/adc_command.h"
+#include "cli/calibrate_command.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/frame_validator.h"
@@ -43,6 +46,11 @@ constexpr const char* kUsage =
     "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
     "  erase-alarms --yes                     erase the alarm history of module --addr\n"
     "  version                                print the firmware version of module --addr\n"
+    "  kb read [--save FILE.kb] | kb write FILE.kb\n"
+    "                                         read or write the calibration coefficients of module --addr\n"
+    "  adc [--count K] [--period S] [--log]   raw converter counts of module --addr, with the daily ADC log\n"
+    "  calibrate voltage --measured PACK,C1,...,C16 [--write]\n"
+    "                                         voltage gains from reference voltages and a sample\n"
     "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
@@ -67,7 +75,8 @@ const std::map<std::string, std::string> kCommandHelp = {
                "Validates one received frame given as hex (as copied from the communication log) and prints\n"
                "{result, text, command, address, length} and the decoded fields where known: a valid 0x83 or\n"
                "0x92 adds the live measurements under the CSV column names (PACK .. TotalDiscSOC, and SerialNO\n"
-               "for 0x92); 0x86 the version grid's texts; 0x99 and 0xAD total, delivered, count, layout and the\n"
+               "for 0x92); 0x84 the converter counts (PackVADC .. TempADC8); 0x87 the coefficients (layout by the\n"
+               "length field); 0x86 the version grid's texts; 0x99 and 0xAD total, delivered, count, layout and the\n"
                "records as grid rows. The frame is checked as the answer to its own request, from the selected address\n"
                "(default: the frame's).\n"
                "  --logged-out   check it as if no session were open\n"},
@@ -87,9 +96,12 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"alarms", kAlarmsHelp},
     {"erase-alarms", kEraseAlarmsHelp},
     {"version", kVersionHelp},
+    {"kb", kKbHelp},
+    {"adc", kAdcHelp},
+    {"calibrate", kCalibrateHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "yes"};
+const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "yes", "write"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 
@@ -139,6 +151,8 @@ int decodeCommand(const Arguments& a, std::ostream& out) {
   if (v.result == 0 && code == link::cmd::kVersionReply) addVersionFields(o, *frame);
   if (v.result == 0 && (code == link::cmd::kAlarmsReply || code == link::cmd::kRecentAlarmsReply))
     addRecordFrameFields(o, *frame);
+  if (v.result == 0 && code == link::cmd::kAdcReply) addAdcFields(o, *frame);
+  if (v.result == 0 && code == link::cmd::kKbReply) addCoefficientFields(o, *frame);
   printJson(out, o);
   return kExitOk;
 }
@@ -237,6 +251,9 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "alarms") return alarmsCommand(a, out, err);
     if (command == "erase-alarms") return eraseAlarmsCommand(a, out, err);
     if (command == "version") return versionCommand(a, out, err);
+    if (command == "kb") return kbCommand(a, out, err);
+    if (command == "adc") return adcCommand(a, out, err);
+    if (command == "calibrate") return calibrateCommand(a, out, err);
     return simCommand(a, out);
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";
