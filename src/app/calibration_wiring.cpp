@@ -75,6 +75,33 @@ bool CalibrationWiring::writeCoefficients() {
 
 bool CalibrationWiring::queryAdc() { return link_.session.sendBareQuery(link::cmd::kQueryAdc); }
 
+std::optional<int> CalibrationWiring::startAdcAutomaticQuery(const std::string& intervalText) {
+  if (!link_.state.sessionOpen) {
+    link_.status.failure(link::message::kLoginFirst);
+    return std::nullopt;
+  }
+  long long seconds = link::wholeInteger(intervalText).value_or(10);
+  if (seconds < 1) seconds = 1;
+  if (seconds > 86400) seconds = 86400;
+  adcAutomaticQuery = true;
+  switch (adcLog.start(folders_.adc(), clock_.now())) {
+  case cal::AdcLog::Opened::OpenFailed:
+    link_.status.failure(cal::message::kAdcLogOpenFailed);
+    break;
+  case cal::AdcLog::Opened::CreateFailed:
+    link_.status.failure(cal::message::kAdcLogCreateFailed);
+    break;
+  default:
+    break;
+  }
+  return static_cast<int>(seconds * 1000);
+}
+
+void CalibrationWiring::stopAdcAutomaticQuery() {
+  adcAutomaticQuery = false;
+  adcLog.stop();
+}
+
 bool CalibrationWiring::saveFile(const std::filesystem::path& path) {
   const auto layout = cal::layoutOf(link_.state.kbLayout);
   if (!layout) return false;

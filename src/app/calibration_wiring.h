@@ -67,8 +67,17 @@ public:
   // were read from the selected address in the current layout; a backup that cannot be written
   // stops the write), then the 0x08 frame with the fall-back chains.
   bool writeCoefficients();
-  // B_ReadADC.
+  // B_ReadADC, and each tick of the automatic ADC query (Timer2).
   bool queryAdc();
+  void adcTick() { queryAdc(); }
+
+  // CB_AutoReadADC ticked: without a session "Please login frist!" and nothing (the box unticks
+  // itself). Otherwise the automatic ADC query runs and the day's log is opened (appended to, or
+  // created with its header; a failure is shown and the query runs without a log). Returns the
+  // timer interval: the interval text in seconds (10 when it is not an integer, at least 1) × 1000.
+  std::optional<int> startAdcAutomaticQuery(const std::string& intervalText);
+  // CB_AutoReadADC unticked: the run ends; the log gets its empty line and is closed.
+  void stopAdcAutomaticQuery();
 
   // TB_Save / TB_Load on the calibration page, with the layout's messages.
   bool saveFile(const std::filesystem::path& path);
@@ -79,6 +88,8 @@ public:
   void decodeAdc(std::span<const std::uint8_t> frame);
   // Whether the automatic ADC query runs (its data lines go to adcLog).
   bool adcAutomaticQuery = false;
+  // Closing the window: the ADC log is closed as it stands.
+  void close() { adcLog.close(); }
 
 private:
   link::LinkStack& link_;

@@ -114,6 +114,7 @@ void MainWindowState::close() {
   port_.close();
   link_.state.portOpen = false;
   if (adcLog.is_open()) adcLog.close();
+  calibration_.close();
 
   link_.info.saveAndClear(); // appends only when the pane holds text
 

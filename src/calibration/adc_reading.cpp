@@ -112,6 +112,10 @@ bool AdcLog::append(const link::DateTime& time, const std::array<long long, 27>&
   return static_cast<bool>(out_);
 }
 
+void AdcLog::close() {
+  if (out_.is_open()) out_.close();
+}
+
 void AdcLog::stop() {
   if (!out_.is_open()) return;
   out_ << "\r\n";

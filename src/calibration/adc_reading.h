@@ -65,6 +65,8 @@ public:
   bool append(const link::DateTime& time, const std::array<long long, 27>& counts);
   // End of a run: one more line end, then the file is closed.
   void stop();
+  // Closes the file without the run's line end (the window closing while a run is on).
+  void close();
   const std::filesystem::path& path() const { return path_; }
 
 private:

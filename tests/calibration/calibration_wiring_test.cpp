@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "../app/app_test_support.h"
@@ -158,6 +160,54 @@ TEST(CalibrationWiring, KbFileMessagesFollowTheLayout) {
   EXPECT_TRUE(b.cal().loadFile(file)); // 29 values under the five-point layout
   EXPECT_EQ(b.window->status().text(), "    Succeed to load KB!");
   EXPECT_EQ(b.cal().grids.voltage.cell(4, 1), "10000");
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(CalibrationWiring, AutomaticAdcQueryLogsEachRunOfTheDay) {
+  Bench b(true);
+  std::filesystem::create_directories(b.root.path() / "app" / "ADC");
+  EXPECT_EQ(b.cal().startAdcAutomaticQuery("abc"), 10000);
+  EXPECT_TRUE(b.cal().adcAutomaticQuery);
+  b.cal().adcTick();
+  b.settle();
+  EXPECT_FALSE(b.cal().adc.voltage.cell(1, 1).empty());
+  const std::string pack = b.cal().adc.voltage.cell(1, 1);
+  b.cal().stopAdcAutomaticQuery();
+  EXPECT_FALSE(b.cal().adcLog.isOpen());
+  b.cal().queryAdc(); // outside a run: the grids update, the log does not
+  b.settle();
+
+  EXPECT_EQ(b.cal().startAdcAutomaticQuery("2"), 2000);
+  b.clock.time.second = 9;
+  b.cal().adcTick();
+  b.settle();
+  b.cal().stopAdcAutomaticQuery();
+
+  const std::string text = slurp(b.root.path() / "app" / "ADC" / "2026-12-13ADC.csv");
+  EXPECT_EQ(text.find("RecordTime"), 0u);
+  EXPECT_EQ(text.find("RecordTime", 1), std::string::npos); // one header for both runs
+  EXPECT_NE(text.find("\r\n09:05:07," + pack + ","), std::string::npos) << text;
+  EXPECT_NE(text.find(",\r\n\r\n09:05:09,"), std::string::npos) << text; // the empty line between runs
+  EXPECT_TRUE(text.ends_with(",\r\n\r\n"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+}
+
+TEST(CalibrationWiring, AutomaticAdcQueryNeedsASessionAndSurvivesAMissingFolder) {
+  Bench b(true);
+  b.window->linkState().sessionOpen = false;
+  EXPECT_FALSE(b.cal().startAdcAutomaticQuery("1").has_value());
+  EXPECT_EQ(b.window->status().text(), "    Please login frist!");
+  EXPECT_FALSE(b.cal().adcAutomaticQuery);
+
+  b.window->linkState().sessionOpen = true;
+  EXPECT_EQ(b.cal().startAdcAutomaticQuery("0"), 1000); // no ADC folder: the query runs unlogged
+  EXPECT_EQ(b.window->status().text(), "    创建ADC记录文件出错！");
+  EXPECT_TRUE(b.cal().adcAutomaticQuery);
+  EXPECT_FALSE(b.cal().adcLog.isOpen());
 }
 
 } // namespace
