@@ -1,6 +1,7 @@
 #include "calibration/current_calibration.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace bms::calibration {
@@ -82,6 +83,17 @@ CurrentFitResult computeCurrentCoefficients(CalibrationGrids& grids, int layoutF
   if (result.discharge.main) status.success(message::kDischargeFitted);
   else status.failure(message::kDischargeFailed);
   return result;
+}
+
+std::string deviationText(const DirectionResult& result) {
+  if (!result.main) return {};
+  auto mA = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f mA", v);
+    return std::string(text);
+  };
+  if (!result.second) return "max. deviation " + mA(result.main->largestDeviation);
+  return "max. deviation K/B " + mA(result.main->largestDeviation) + ", SK/SB " + mA(result.second->largestDeviation);
 }
 
 void loadFivePointReferences(CalibrationGrids& grids, const link::PrivateProfile& settings) {

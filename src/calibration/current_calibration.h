@@ -4,6 +4,7 @@
 // reference points kept in BMSAdjust.ini.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct CurrentFitResult {
   DirectionResult charge;
   DirectionResult discharge;
 };
+
+// The largest deviations of a direction's fit for display beside its values, in mA with one
+// decimal: "max. deviation 12.3 mA" (five-point), "max. deviation K/B 12.3 mA, SK/SB 0.4 mA"
+// (six-point with a second line); empty when the fit failed.
+std::string deviationText(const DirectionResult& result);
 
 // B_CalcCKB: fits both directions of the layout's grid and writes the to-write rows (K × 10000 and
 // B truncated toward zero; the discharge offsets negated first; six-point also SK and SB when

@@ -126,6 +126,20 @@ TEST(CurrentCalibration, LargestDeviation) {
   EXPECT_NEAR(line->largestDeviation, 1.0 / 3.0, 1e-12);
 }
 
+TEST(CurrentCalibration, DeviationTexts) {
+  CalibrationGrids g;
+  enter(g.fivePoint, 1, {{"1000", "1000"}, {"2000", "2000"}, {"4000", "3000"}}); // best line misses by 1000/3
+  enter(g.sixPoint, 1, {{"210", "100"}, {"410", "200"}, {"610", "300"}, {"1000", "1000"}, {"2000", "2000"}, {"3000", "3000"}});
+  link::StatusLine status;
+  const CurrentFitResult five = computeCurrentCoefficients(g, 0, status);
+  EXPECT_EQ(deviationText(five.charge), "max. deviation 333.3 mA");
+  EXPECT_EQ(deviationText(five.discharge), "");
+  const CurrentFitResult six = computeCurrentCoefficients(g, 1, status);
+  const std::string text = deviationText(six.charge);
+  EXPECT_TRUE(text.starts_with("max. deviation K/B ")) << text;
+  EXPECT_TRUE(text.ends_with(", SK/SB 0.0 mA")) << text;
+}
+
 TEST(CurrentCalibration, SampleCounterIsSharedAndWraps) {
   CalibrationGrids g;
   int counter = 0;
