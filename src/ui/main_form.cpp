@@ -24,6 +24,7 @@
 #include "link/private_profile.h"
 #include "ui/about_box.h"
 #include "ui/alarm_page.h"
+#include "ui/auto_query_page.h"
 #include "ui/comm_form.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
@@ -75,6 +76,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   buildStatusBar();
   telemetryPages_ = new TelemetryPages(*this, dialogs_);
   new AlarmPage(*this, dialogs_, pageContent(app::Page::HisAlarm));
+  new AutoQueryPage(*this, pageContent(app::Page::AutoQuery));
   new VersionGroup(*this, pageContent(app::Page::Monitor));
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
@@ -90,10 +92,15 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
     return tick_.isActive() && tick_.timerId() > 0 ? tick_.timerId() : 0;
   };
   state_.hooks.stopPollTick = [this](int) { tick_.stop(); };
+
+  databaseTimer_.setObjectName(QStringLiteral("DatabaseTimer"));
+  databaseTimer_.setInterval(kDatabaseTickMs);
+  connect(&databaseTimer_, &QTimer::timeout, this, [this] { state_.databaseTick(); });
 }
 
 MainForm::~MainForm() {
   tick_.stop();
+  databaseTimer_.stop();
   state_.status().onChange = nullptr;
   backend_.onReceive = nullptr;
   backend_.onLost = nullptr;
@@ -106,6 +113,7 @@ MainForm::~MainForm() {
 
 void MainForm::start() {
   state_.startUp();
+  databaseTimer_.start(); // the database is open from here on
   commForm_ = new CommForm(
       [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
       state_.session().settings.baud, this);

@@ -54,6 +54,9 @@ public:
   void pollTick();
   void addTickHandler(std::function<void()> handler) { tickHandlers_.push_back(std::move(handler)); }
   const QTimer& pollTimer() const { return tick_; }
+  // About once a second: the database log forwards its waiting rows (MainWindowState::databaseTick).
+  static constexpr int kDatabaseTickMs = 1000;
+  const QTimer& databaseTimer() const { return databaseTimer_; }
 
   // The widget a page puts its content in.
   QWidget* pageContent(app::Page page) const { return pageContent_[static_cast<std::size_t>(page)]; }
@@ -105,6 +108,7 @@ private:
   app::MainWindowState state_;
 
   QTimer tick_;
+  QTimer databaseTimer_;
   std::vector<std::function<void()>> tickHandlers_;
   bool closed_ = false;
   bool applying_ = false;
