@@ -18,4 +18,11 @@ constexpr PeriodKey periodKey(char32_t ch) {
   return PeriodKey::DropAndWarn;
 }
 
+// The key filter of the temperature-gain edit E_TempK: digits, backspace, Enter, "-" and "." pass;
+// any other character (a blank too) is dropped after the message "Please input numeric!".
+constexpr PeriodKey temperatureGainKey(char32_t ch) {
+  if ((ch >= U'0' && ch <= U'9') || ch == U'-' || ch == U'.' || ch == 8 || ch == 13) return PeriodKey::Pass;
+  return PeriodKey::DropAndWarn;
+}
+
 } // namespace bms::app

@@ -23,8 +23,10 @@
 #include "link/port_settings.h"
 #include "link/private_profile.h"
 #include "ui/about_box.h"
+#include "ui/adc_page.h"
 #include "ui/alarm_page.h"
 #include "ui/auto_query_page.h"
+#include "ui/calibration_page.h"
 #include "ui/comm_form.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
@@ -78,6 +80,8 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   new AlarmPage(*this, dialogs_, pageContent(app::Page::HisAlarm));
   new AutoQueryPage(*this, pageContent(app::Page::AutoQuery));
   new VersionGroup(*this, pageContent(app::Page::Monitor));
+  new CalibrationPage(*this, dialogs_, pageContent(app::Page::Adjust));
+  new AdcPage(*this, dialogs_, pageContent(app::Page::Tadc));
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
@@ -423,6 +427,7 @@ void MainForm::refresh(bool applyActivePage) {
   portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled);
   applyView();
   if (telemetryPages_) telemetryPages_->sync();
+  for (const auto& handler : refreshHandlers_) handler();
   const app::ViewState& view = state_.view();
   if (applyActivePage && view.activePage() && view.pageVisible(*view.activePage()))
     pages_->setCurrentIndex(static_cast<int>(idx(*view.activePage())));

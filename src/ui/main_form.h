@@ -54,6 +54,8 @@ public:
   void pollTick();
   void addTickHandler(std::function<void()> handler) { tickHandlers_.push_back(std::move(handler)); }
   const QTimer& pollTimer() const { return tick_; }
+  // Handlers that copy a page's part of the state onto its widgets, run at the end of refresh().
+  void addRefreshHandler(std::function<void()> handler) { refreshHandlers_.push_back(std::move(handler)); }
   // About once a second: the database log forwards its waiting rows (MainWindowState::databaseTick).
   static constexpr int kDatabaseTickMs = 1000;
   const QTimer& databaseTimer() const { return databaseTimer_; }
@@ -110,6 +112,7 @@ private:
   QTimer tick_;
   QTimer databaseTimer_;
   std::vector<std::function<void()>> tickHandlers_;
+  std::vector<std::function<void()>> refreshHandlers_;
   bool closed_ = false;
   bool applying_ = false;
 

@@ -8,7 +8,8 @@
 
 namespace bms::ui {
 
-PeriodKeyFilter::PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent) : QObject(parent), dialogs_(dialogs) {}
+PeriodKeyFilter::PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent, Rule rule)
+    : QObject(parent), dialogs_(dialogs), rule_(rule) {}
 
 void PeriodKeyFilter::watch(QLineEdit* edit) { edit->installEventFilter(this); }
 
@@ -27,7 +28,7 @@ bool PeriodKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     ch = text.toUcs4().value(0);
   }
   }
-  switch (app::periodKey(ch)) {
+  switch (rule_(ch)) {
   case app::PeriodKey::Pass: return false;
   case app::PeriodKey::Drop: return true;
   case app::PeriodKey::DropAndWarn: dialogs_.inform(std::string(app::kInputNumeric)); return true;

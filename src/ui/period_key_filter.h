@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include "app/period_key.h"
+
 namespace bms::app {
 class Dialogs;
 }
@@ -16,7 +18,9 @@ namespace bms::ui {
 class PeriodKeyFilter : public QObject {
   Q_OBJECT
 public:
-  PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent = nullptr);
+  using Rule = app::PeriodKey (*)(char32_t);
+  // `rule` decides each typed character (the period edits' rule unless told otherwise).
+  PeriodKeyFilter(app::Dialogs& dialogs, QObject* parent = nullptr, Rule rule = &app::periodKey);
 
   // Filters the keys typed into `edit`.
   void watch(QLineEdit* edit);
@@ -26,6 +30,7 @@ protected:
 
 private:
   app::Dialogs& dialogs_;
+  Rule rule_;
 };
 
 } // namespace bms::ui
