@@ -69,12 +69,15 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
   dischargeDeviation_ = new QLabel(this);
   dischargeDeviation_->setObjectName(QStringLiteral("L_DischargeDeviation"));
 
+  // Nested layouts keep their own spacing (they would take the columns' gap otherwise).
   auto* tempRow = new QHBoxLayout;
+  tempRow->setSpacing(8);
   tempRow->addWidget(tempLabel);
   tempRow->addWidget(temperatureGain_);
   tempRow->addStretch(1);
 
   auto* voltageButtons = new QHBoxLayout;
+  voltageButtons->setSpacing(8);
   voltageButtons->addWidget(addButton("B_ReadKB", QStringLiteral("查询 KB"), &CalibrationPage::onReadKb));
   voltageButtons->addWidget(addButton("B_WriteKB", QStringLiteral("修改 KB"), &CalibrationPage::onWriteKb));
   voltageButtons->addWidget(addButton("B_SampleV", QStringLiteral("电压采样"), &CalibrationPage::onSampleVoltage));
@@ -82,11 +85,13 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
   voltageButtons->addStretch(1);
 
   auto* currentButtons = new QHBoxLayout;
+  currentButtons->setSpacing(8);
   currentButtons->addWidget(addButton("B_SampleC", QStringLiteral("电流采样"), &CalibrationPage::onSampleCurrent));
   currentButtons->addWidget(addButton("B_CalcCKB", QStringLiteral("计算电流KB"), &CalibrationPage::onComputeCurrent));
   currentButtons->addStretch(1);
 
   auto* left = new QVBoxLayout;
+  left->setSpacing(8);
   left->addWidget(voltage_);
   left->addLayout(tempRow);
   left->addLayout(voltageButtons);
@@ -94,6 +99,7 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
 
   // SG_CKB1 takes the place of SG_CKB: one of them is shown at a time.
   auto* right = new QVBoxLayout;
+  right->setSpacing(8);
   right->addWidget(sixPoint_);
   right->addWidget(fivePoint_);
   right->addWidget(chargeDeviation_);

@@ -1,0 +1,111 @@
+// Saves a picture of the calibration page for the documentation, on the simulated bus in real time:
+// port opened, module 1 logged in, engineering view; the coefficients read, a voltage sample with
+// reference voltages typed beside it and the gains computed; six points of each direction typed
+// and fitted.
+// Usage: ui_calibration_picture FILE.PNG (run under xvfb-run or offscreen).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "link/private_profile.h"
+#include "link/system_clock.h"
+#include "ui/application.h"
+#include "ui/main_form.h"
+#include "ui/qt_dialogs.h"
+#include "ui/qt_text.h"
+
+namespace {
+
+// The engineering password typed, messages printed instead of shown.
+class PasswordDialogs : public bms::ui::QtDialogs {
+public:
+  using QtDialogs::QtDialogs;
+  void inform(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
+  std::optional<std::string> inputText(const std::string&, const std::string&, const std::string&) override {
+    return std::string("qzkw");
+  }
+};
+
+void runFor(int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(5);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  bms::ui::Application application(argc, argv);
+  if (argc != 2) {
+    std::fputs("usage: ui_calibration_picture FILE.PNG\n", stderr);
+    return 2;
+  }
+  QTemporaryDir folder;
+  const auto appDir = bms::ui::toPath(folder.path());
+  {
+    bms::link::PrivateProfile settings(appDir / "ParaSeting.ini");
+    settings.write("CommSeting", "commset", "SIM");
+    settings.write("CommSeting", "baudrate", "115200");
+    settings.save();
+  }
+
+  bms::link::SystemClock clock;
+  PasswordDialogs dialogs(nullptr);
+  bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock, &dialogs);
+  window.start();
+  window.resize(1366, 740);
+  window.show();
+  runFor(300);
+
+  auto tool = [&](const char* name) {
+    if (auto* b = window.findChild<QToolButton*>(QString::fromLatin1(name))) b->click();
+    runFor(300);
+  };
+  auto push = [&](const char* name) {
+    if (auto* b = window.findChild<QPushButton*>(QString::fromLatin1(name))) b->click();
+    runFor(400);
+  };
+  tool("TB_COMSwitch");
+  window.findChild<QComboBox*>(QStringLiteral("CB_ModuleAddr"))->setCurrentIndex(1);
+  tool("TB_LOG");
+  window.findChild<QAction*>(QStringLiteral("M_ConvertEdition"))->trigger();
+  window.pageControl()->setCurrentIndex(static_cast<int>(bms::app::Page::Adjust));
+  runFor(200);
+
+  bms::calibration::CalibrationGrids& grids = window.state().calibration().grids;
+  push("B_ReadKB");
+  push("B_SampleV");
+  // Reference voltages a little above what the module measured.
+  for (int row = 1; row <= 17; ++row) {
+    const int sampled = std::atoi(grids.voltage.cell(2, row).c_str());
+    if (sampled > 0) grids.voltage.setCell(1, row, std::to_string(sampled + sampled / 400 + (row % 3)));
+  }
+  push("B_CalcVK");
+  const int sampled[] = {100, 500, 2000, 5000, 10000, 20000};
+  for (int i = 0; i < 6; ++i) {
+    grids.sixPoint.setCell(1, 2 * i + 2, std::to_string(sampled[i]));
+    grids.sixPoint.setCell(1, 2 * i + 1, std::to_string(sampled[i] + sampled[i] / 250 + 20 + (i == 3 ? 6 : 0)));
+    grids.sixPoint.setCell(2, 2 * i + 2, std::to_string(sampled[i]));
+    grids.sixPoint.setCell(2, 2 * i + 1, std::to_string(sampled[i] - sampled[i] / 500 - 12 + (i == 4 ? 4 : 0)));
+  }
+  push("B_CalcCKB");
+  runFor(300);
+
+  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  std::printf("%s: %dx%d\n", argv[1], window.width(), window.height());
+  return 0;
+}
