@@ -113,8 +113,7 @@ void MainWindowState::close() {
 
   port_.close();
   link_.state.portOpen = false;
-  if (adcLog.is_open()) adcLog.close();
-  calibration_.close();
+  calibration_.close(); // the ADC log of a run still on
 
   link_.info.saveAndClear(); // appends only when the pane holds text
 

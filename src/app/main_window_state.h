@@ -104,9 +104,7 @@ public:
   PollingBoxes polling;
   PollCounters counters;
   bool automaticQuery = false;    // single-module automatic query running
-  bool adcAutomaticQuery = false; // ADC automatic query running
   int pollTickId = 0;             // 0: no tick was created
-  std::ofstream adcLog;           // the day's ADC log while the ADC automatic query runs
 
   bool parallelMode() const { return parallel_; }
   bool engineeringMode() const { return engineering_; }

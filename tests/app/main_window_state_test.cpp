@@ -320,14 +320,14 @@ TEST_F(WindowTest, CloseStopsThePortAndSavesPanesAndSerialList) {
   window->commLog().add(link::bareQuery(5, 3), link::Direction::Sent);
   window->serialNumbers().set(1, "S-01");
   window->serialNumbers().set(2, "S-02");
-  const auto adcFile = app / "ADC" / "adc.txt";
-  window->adcLog.open(adcFile);
+  ASSERT_TRUE(window->calibration().adcLog.start(app / "ADC", clock.now()) == calibration::AdcLog::Opened::Created);
+  ASSERT_TRUE(window->calibration().adcLog.isOpen());
 
   window->close();
 
   EXPECT_EQ(port.closes, 1);
   EXPECT_FALSE(window->linkState().portOpen);
-  EXPECT_FALSE(window->adcLog.is_open());
+  EXPECT_FALSE(window->calibration().adcLog.isOpen());
   EXPECT_EQ(readAll(infoFile("信息.txt")), "module said hello\r\n");
   EXPECT_EQ(readAll(infoFile("通信数据.txt")),
             "【2026-12-13 09:05:07】  PC ==> MCU\r\n05 00 04 01 03 55 AA 07 \r\n");
