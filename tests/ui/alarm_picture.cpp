@@ -1,0 +1,55 @@
+// Saves a picture of the page TS_HisAlarm for the documentation, on the simulated bus in real time:
+// port opened, logged in to module 1, all records fetched, the version read.
+// Usage: ui_alarm_picture FILE.PNG (run under xvfb-run or offscreen).
+
+#include <QPushButton>
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "link/private_profile.h"
+#include "link/system_clock.h"
+#include "picture_support.h"
+#include "ui/application.h"
+#include "ui/main_form.h"
+#include "ui/qt_text.h"
+
+using namespace bms::ui::picture;
+
+int main(int argc, char** argv) {
+  bms::ui::Application application(argc, argv);
+  if (argc != 2) {
+    std::fputs("usage: ui_alarm_picture FILE.PNG\n", stderr);
+    return 2;
+  }
+  QTemporaryDir folder;
+  const auto appDir = bms::ui::toPath(folder.path());
+  {
+    bms::link::PrivateProfile settings(appDir / "ParaSeting.ini");
+    settings.write("CommSeting", "commset", "SIM");
+    settings.write("CommSeting", "baudrate", "115200");
+    settings.save();
+  }
+  bms::link::SystemClock clock;
+  UnattendedDialogs dialogs(nullptr);
+  bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock, &dialogs);
+  window.start();
+  window.resize(1366, 768);
+  window.show();
+  runFor(300);
+
+  auto* port = child<QToolButton>(window, "TB_COMSwitch");
+  auto* address = child<QComboBox>(window, "CB_ModuleAddr");
+  auto* login = child<QToolButton>(window, "TB_LOG");
+  auto* fetchAll = child<QPushButton>(window, "GetHisAlarm");
+  if (!port || !address || !login || !fetchAll) return 1;
+  port->click();
+  address->setCurrentIndex(1);
+  login->click();
+  runFor(500);
+  window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_HisAlarm"));
+  fetchAll->click();
+  runFor(1500);
+  return save(window, argv[1]) ? 0 : 1;
+}
