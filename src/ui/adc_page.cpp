@@ -138,11 +138,27 @@ void AdcPage::onAutomatic(bool ticked) {
 
 void AdcPage::lockWindow(bool locked) {
   using app::Control;
+  std::vector<bool*> flags;
   for (Control c : {Control::TbSingleConvert, Control::BQuery, Control::CbAutoQuery, Control::CbAutoQueryInterval,
                     Control::TbLog, Control::TbLoad, Control::TbSave})
-    state_.view().control(c).enabled = !locked;
-  state_.telemetry().controls.comSwitchEnabled = !locked;
-  if (auto* exit = form_.findChild<QToolButton*>(QStringLiteral("TB_Exit"))) exit->setEnabled(!locked);
+    flags.push_back(&state_.view().control(c).enabled);
+  flags.push_back(&state_.telemetry().controls.comSwitchEnabled);
+  auto* exit = form_.findChild<QToolButton*>(QStringLiteral("TB_Exit"));
+
+  if (locked) {
+    unlocked_.clear();
+    for (bool* flag : flags) {
+      unlocked_.push_back(*flag);
+      *flag = false;
+    }
+    unlocked_.push_back(exit && exit->isEnabled());
+    if (exit) exit->setEnabled(false);
+    return;
+  }
+  if (unlocked_.size() != flags.size() + 1) return; // never locked
+  for (std::size_t i = 0; i < flags.size(); ++i) *flags[i] = unlocked_[i];
+  if (exit) exit->setEnabled(unlocked_.back());
+  unlocked_.clear();
 }
 
 void AdcPage::sync() {

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 #include "app/dialogs.h"
 #include "app/main_window_state.h"
@@ -39,7 +40,8 @@ public:
 private:
   TextGridView* addGrid(link::TextGrid& grid, const char* name);
   void onAutomatic(bool ticked);
-  // Locks (or frees) the window's controls that the automatic ADC query keeps from being used.
+  // Locks the window's controls that the automatic ADC query keeps from being used, or gives them
+  // back the states they had before (the engineering view keeps its mode switch disabled).
   void lockWindow(bool locked);
 
   MainForm& form_;
@@ -51,6 +53,7 @@ private:
   QCheckBox* automatic_ = nullptr;
   QLineEdit* interval_ = nullptr;
   QTimer timer2_;
+  std::vector<bool> unlocked_; // the locked controls' states before the lock
 };
 
 } // namespace bms::ui

@@ -196,6 +196,7 @@ TEST_F(CalibrationPagesTest, AdcQueriedOnceThenAutomaticallyWithTheWindowLocked)
   EXPECT_FALSE(page->timer2().isActive());
   for (const char* name : {"TB_Load", "TB_Save", "TB_LOG", "TB_COMSwitch", "TB_Exit"})
     EXPECT_TRUE(button(name)->isEnabled()) << name;
+  EXPECT_FALSE(button("TB_SingleConvert")->isEnabled()); // as the engineering view had it
   EXPECT_TRUE(push("B_ReadKB")->isEnabled());
   EXPECT_TRUE(page->queryButton()->isEnabled());
 
