@@ -103,6 +103,25 @@ TEST_F(CalibrationPagesTest, CoefficientsReadIntoTheGridAndWrittenBackThroughIt)
   std::string first;
   saved >> first;
   EXPECT_EQ(first, "10153");
+
+  // The context menus change the cells to write; Load, on this page, brings the saved ones back.
+  action("PM_VKB_Default")->trigger();
+  EXPECT_EQ(cell(vkb, 4, 1), "10000");
+  action("SG_CKB_Default")->trigger();
+  EXPECT_EQ(cell(calibration()->sixPointGrid(), 2, 18), "10000");
+  EXPECT_EQ(cell(calibration()->sixPointGrid(), 2, 20), "0");
+  pages()->setCurrentIndex(static_cast<int>(app::Page::Info));
+  button("TB_Load")->click();
+  EXPECT_EQ(dialogs.fileTitles.size(), 1u);
+  pages()->setCurrentIndex(static_cast<int>(app::Page::Adjust));
+  dialogs.files = {appDir / "KB" / "module1.kb"};
+  button("TB_Load")->click();
+  ASSERT_EQ(dialogs.fileTitles.size(), 2u);
+  EXPECT_EQ(dialogs.fileTitles.back(), "Load KB");
+  EXPECT_EQ(cell(vkb, 4, 1), "10153");
+  EXPECT_EQ(cell(vkb, 4, 6), "9987");
+  action("PM_VKB_Copy")->trigger();
+  for (int row = 1; row <= 17; ++row) EXPECT_EQ(cell(vkb, 4, row), cell(vkb, 3, row)) << row;
 }
 
 TEST_F(CalibrationPagesTest, FivePointModuleShowsItsGridInThePlaceOfTheSixPointGrid) {
