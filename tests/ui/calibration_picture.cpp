@@ -2,7 +2,8 @@
 // port opened, module 1 logged in, engineering view; the coefficients read, a voltage sample with
 // reference voltages typed beside it and the gains computed; six points of each direction typed
 // and fitted.
-// Usage: ui_calibration_picture FILE.PNG (run under xvfb-run or offscreen).
+// With a second file, also the ADC page after one query.
+// Usage: ui_calibration_picture FILE.PNG [ADC.PNG] (run under xvfb-run or offscreen).
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,8 +48,8 @@ void runFor(int ms) {
 
 int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
-  if (argc != 2) {
-    std::fputs("usage: ui_calibration_picture FILE.PNG\n", stderr);
+  if (argc != 2 && argc != 3) {
+    std::fputs("usage: ui_calibration_picture FILE.PNG [ADC.PNG]\n", stderr);
     return 2;
   }
   QTemporaryDir folder;
@@ -107,5 +108,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%s: %dx%d\n", argv[1], window.width(), window.height());
+  if (argc == 3) {
+    window.pageControl()->setCurrentIndex(static_cast<int>(bms::app::Page::Tadc));
+    push("B_ReadADC");
+    if (!window.grab().save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", argv[2]);
+      return 1;
+    }
+    std::printf("%s: %dx%d\n", argv[2], window.width(), window.height());
+  }
   return 0;
 }
