@@ -11,22 +11,14 @@
 #include <sstream>
 
 #include "calibration/coefficient_block.h"
-#include "cli/commands.h"
+#include "run_bmsctl.h"
 #include "link/frame.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome bmsctl(std::vector<std::string> words) {
-  std::ostringstream out, err;
-  const int code = bms::cli::run(words, out, err);
-  return {code, out.str(), err.str()};
-}
+using bms::test::bmsctl;
+using bms::test::Outcome;
 
 QJsonObject objectOf(const std::string& text) { return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object(); }
 

@@ -10,23 +10,15 @@
 #include <iterator>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "run_bmsctl.h"
 #include "link/frame.h"
 #include "sim/alarm_history.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome bmsctl(std::vector<std::string> words) {
-  std::ostringstream out, err;
-  const int code = bms::cli::run(words, out, err);
-  return {code, out.str(), err.str()};
-}
+using bms::test::bmsctl;
+using bms::test::Outcome;
 
 QJsonArray rowsOf(const Outcome& o) { return QJsonDocument::fromJson(QByteArray::fromStdString(o.out)).array(); }
 QJsonObject objectOf(const Outcome& o) { return QJsonDocument::fromJson(QByteArray::fromStdString(o.out)).object(); }

@@ -6,21 +6,13 @@
 #include <QJsonObject>
 #include <sstream>
 
-#include "cli/commands.h"
+#include "run_bmsctl.h"
 #include "link/frame.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome bmsctl(std::vector<std::string> words) {
-  std::ostringstream out, err;
-  const int code = bms::cli::run(words, out, err);
-  return {code, out.str(), err.str()};
-}
+using bms::test::bmsctl;
+using bms::test::Outcome;
 
 std::vector<QJsonObject> jsonLines(const std::string& text) {
   std::vector<QJsonObject> out;

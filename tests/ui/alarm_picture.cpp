@@ -5,15 +5,10 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QToolButton>
 
-#include "link/private_profile.h"
-#include "link/system_clock.h"
 #include "picture_support.h"
 #include "ui/application.h"
-#include "ui/main_form.h"
-#include "ui/qt_text.h"
 
 using namespace bms::ui::picture;
 
@@ -23,21 +18,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: ui_alarm_picture FILE.PNG\n", stderr);
     return 2;
   }
-  QTemporaryDir folder;
-  const auto appDir = bms::ui::toPath(folder.path());
-  {
-    bms::link::PrivateProfile settings(appDir / "ParaSeting.ini");
-    settings.write("CommSeting", "commset", "SIM");
-    settings.write("CommSeting", "baudrate", "115200");
-    settings.save();
-  }
-  bms::link::SystemClock clock;
-  UnattendedDialogs dialogs(nullptr);
-  bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock, &dialogs);
-  window.start();
-  window.resize(1366, 768);
-  window.show();
-  runFor(300);
+  PictureWindow picture;
+  bms::ui::MainForm& window = *picture;
 
   auto* port = child<QToolButton>(window, "TB_COMSwitch");
   auto* address = child<QComboBox>(window, "CB_ModuleAddr");

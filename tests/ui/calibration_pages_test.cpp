@@ -12,6 +12,7 @@
 #include "app/period_key.h"
 #include "calibration/adc_reading.h"
 #include "calibration/current_calibration.h"
+#include "calibration/voltage_calibration.h"
 #include "ui/adc_page.h"
 #include "ui/calibration_page.h"
 #include "ui/text_grid_model.h"
@@ -122,6 +123,33 @@ TEST_F(CalibrationPagesTest, CoefficientsReadIntoTheGridAndWrittenBackThroughIt)
   EXPECT_EQ(cell(vkb, 4, 6), "9987");
   action("PM_VKB_Copy")->trigger();
   for (int row = 1; row <= 17; ++row) EXPECT_EQ(cell(vkb, 4, row), cell(vkb, 3, row)) << row;
+}
+
+TEST_F(CalibrationPagesTest, VoltageSampledComputedAndWrittenLikeAnEngineerDoes) {
+  startEngineering();
+  TextGridView* vkb = calibration()->voltageGrid();
+  ASSERT_TRUE(exchange(push("B_ReadKB"), [&] { return !cell(vkb, 3, 17).isEmpty(); }));
+  ASSERT_TRUE(exchange(push("B_SampleV"), [&] { return !cell(vkb, 2, 17).isEmpty(); }));
+  EXPECT_FALSE(state().linkState().voltageSample); // the sample is taken once
+
+  // The meter reads 1.5 % more than the module on every input.
+  for (int row = 1; row <= 17; ++row) {
+    const qlonglong sampled = cell(vkb, 2, row).toLongLong();
+    ASSERT_GT(sampled, 0) << row;
+    ASSERT_TRUE(type(vkb, 1, row, QString::number(sampled * 1015 / 1000))) << row;
+  }
+  push("B_CalcVK")->click();
+  for (int row = 1; row <= 17; ++row) {
+    const auto expected = calibration::voltageGain(cell(vkb, 1, row).toInt(), cell(vkb, 3, row).toInt(),
+                                                   cell(vkb, 2, row).toInt());
+    EXPECT_EQ(cell(vkb, 4, row), QString::number(expected)) << row;
+    EXPECT_GT(expected, 10000) << row;
+  }
+
+  const QString packGain = cell(vkb, 4, 1);
+  ASSERT_TRUE(exchange(push("B_WriteKB"), [&] { return QString::number(module().kb().voltageGain(0)) == packGain; }));
+  for (int row = 1; row <= 17; ++row)
+    EXPECT_EQ(QString::number(module().kb().voltageGain(static_cast<std::size_t>(row - 1))), cell(vkb, 4, row)) << row;
 }
 
 TEST_F(CalibrationPagesTest, FivePointModuleShowsItsGridInThePlaceOfTheSixPointGrid) {

@@ -5,46 +5,17 @@
 // With a second file, also the ADC page after one query.
 // Usage: ui_calibration_picture FILE.PNG [ADC.PNG] (run under xvfb-run or offscreen).
 
-#include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
 
-#include "link/private_profile.h"
-#include "link/system_clock.h"
+#include "picture_support.h"
 #include "ui/application.h"
-#include "ui/main_form.h"
-#include "ui/qt_dialogs.h"
-#include "ui/qt_text.h"
 
-namespace {
-
-// The engineering password typed, messages printed instead of shown.
-class PasswordDialogs : public bms::ui::QtDialogs {
-public:
-  using QtDialogs::QtDialogs;
-  void inform(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
-  std::optional<std::string> inputText(const std::string&, const std::string&, const std::string&) override {
-    return std::string("qzkw");
-  }
-};
-
-void runFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-}
-
-} // namespace
+using namespace bms::ui::picture;
 
 int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
@@ -52,22 +23,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: ui_calibration_picture FILE.PNG [ADC.PNG]\n", stderr);
     return 2;
   }
-  QTemporaryDir folder;
-  const auto appDir = bms::ui::toPath(folder.path());
-  {
-    bms::link::PrivateProfile settings(appDir / "ParaSeting.ini");
-    settings.write("CommSeting", "commset", "SIM");
-    settings.write("CommSeting", "baudrate", "115200");
-    settings.save();
-  }
-
-  bms::link::SystemClock clock;
-  PasswordDialogs dialogs(nullptr);
-  bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock, &dialogs);
-  window.start();
-  window.resize(1366, 740);
-  window.show();
-  runFor(300);
+  PictureWindow picture({QSize(1366, 740), std::nullopt, "qzkw"});
+  bms::ui::MainForm& window = *picture;
 
   auto tool = [&](const char* name) {
     if (auto* b = window.findChild<QToolButton*>(QString::fromLatin1(name))) b->click();

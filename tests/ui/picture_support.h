@@ -4,23 +4,39 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSize>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "link/private_profile.h"
+#include "link/system_clock.h"
+#include "ui/main_form.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_text.h"
 
 namespace bms::ui::picture {
 
-// Questions are answered Yes and messages printed instead of shown.
+// Questions are answered Yes, messages printed instead of shown, the input box answered with
+// `password` when one is set.
 class UnattendedDialogs : public QtDialogs {
 public:
   using QtDialogs::QtDialogs;
+  std::string password;
   bool askYesNo(const std::string& question) override {
     std::printf("question: %s -> Yes\n", question.c_str());
     return true;
   }
   void inform(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
+  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+                                       const std::string& initial) override {
+    if (!password.empty()) return password;
+    return QtDialogs::inputText(caption, prompt, initial);
+  }
 };
 
 inline void runFor(int ms) {
@@ -46,5 +62,44 @@ inline bool save(QWidget& window, const char* file) {
   std::printf("%s: %dx%d\n", file, window.width(), window.height());
   return true;
 }
+
+struct PictureOptions {
+  QSize size{1366, 768};
+  std::optional<int> edition; // Version.dat written with it when set
+  std::string password;       // answer to the engineering password box
+};
+
+// The window on the simulated bus "SIM" at 115200 baud, in a temporary application folder, started
+// and shown at the picture's size.
+class PictureWindow {
+public:
+  explicit PictureWindow(const PictureOptions& options = {}) {
+    const auto appDir = toPath(folder_.path());
+    link::PrivateProfile settings(appDir / "ParaSeting.ini");
+    settings.write("CommSeting", "commset", "SIM");
+    settings.write("CommSeting", "baudrate", "115200");
+    settings.save();
+    if (options.edition) {
+      if (std::FILE* version = std::fopen((appDir / "Version.dat").string().c_str(), "wb")) {
+        std::fputc(*options.edition, version);
+        std::fclose(version);
+      }
+    }
+    dialogs_.password = options.password;
+    window_ = std::make_unique<MainForm>(app::AppFolders(appDir, appDir), clock_, &dialogs_);
+    window_->start();
+    window_->resize(options.size);
+    window_->show();
+    runFor(300);
+  }
+  MainForm& operator*() { return *window_; }
+  const link::SystemClock& clock() const { return clock_; }
+
+private:
+  QTemporaryDir folder_;
+  link::SystemClock clock_;
+  UnattendedDialogs dialogs_{nullptr};
+  std::unique_ptr<MainForm> window_;
+};
 
 } // namespace bms::ui::picture

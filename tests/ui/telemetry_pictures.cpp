@@ -5,68 +5,23 @@
 // module 2. Usage: ui_telemetry_pictures RUN_STATE.PNG TELEMETRY.PNG [DETAIL.PNG]
 // (run under xvfb-run or offscreen).
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QToolButton>
 #include <cstdio>
 
-#include "link/private_profile.h"
-#include "link/system_clock.h"
+#include "picture_support.h"
 #include "ui/application.h"
 #include "ui/battery_gauge_widget.h"
 #include "ui/battery_picture.h"
-#include "ui/main_form.h"
 #include "ui/module_detail_dialog.h"
-#include "ui/qt_dialogs.h"
-#include "ui/qt_text.h"
 #include "ui/run_state_page.h"
 #include "ui/settings_page.h"
 #include "ui/telemetry_pages.h"
 
-namespace {
-
-// Every question answered Yes, messages printed instead of shown.
-class UnattendedDialogs : public bms::ui::QtDialogs {
-public:
-  using QtDialogs::QtDialogs;
-  bool askYesNo(const std::string& question) override {
-    std::printf("question: %s -> Yes\n", question.c_str());
-    return true;
-  }
-  void inform(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
-};
-
-void runFor(int ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(2);
-  }
-}
-
-template <typename T> T* child(QWidget& window, const char* name) {
-  T* found = window.findChild<T*>(QString::fromLatin1(name));
-  if (!found) std::fprintf(stderr, "no %s\n", name);
-  return found;
-}
-
-bool save(QWidget& widget, const char* file) {
-  if (!widget.grab().save(QString::fromLocal8Bit(file), "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", file);
-    return false;
-  }
-  std::printf("%s: %dx%d\n", file, widget.width(), widget.height());
-  return true;
-}
-
-} // namespace
+using namespace bms::ui::picture;
 
 int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
@@ -74,22 +29,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: ui_telemetry_pictures RUN_STATE.PNG TELEMETRY.PNG [DETAIL.PNG]\n", stderr);
     return 2;
   }
-  QTemporaryDir folder;
-  const auto appDir = bms::ui::toPath(folder.path());
-  {
-    bms::link::PrivateProfile settings(appDir / "ParaSeting.ini");
-    settings.write("CommSeting", "commset", "SIM");
-    settings.write("CommSeting", "baudrate", "115200");
-    settings.save();
-  }
-
-  bms::link::SystemClock clock;
-  UnattendedDialogs dialogs(nullptr);
-  bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock, &dialogs);
-  window.start();
-  window.resize(1366, 768);
-  window.show();
-  runFor(300);
+  PictureWindow picture;
+  bms::ui::MainForm& window = *picture;
 
   auto& pages = *window.telemetryPages();
   bms::ui::SettingsPage& settings = *pages.settingsPage();
