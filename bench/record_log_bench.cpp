@@ -27,34 +27,33 @@ telemetry::TelemetryRecord sampleRecord(int i) {
   return r;
 }
 
-void BM_CsvAndDatabase(benchmark::State& state) {
+// A record log in a fresh DataAccess folder with its database open, and the next row to log.
+struct LogFixture {
   test::TempDir dir;
   test::FixedClock clock;
   link::StatusLine status;
-  telemetry::RecordLog log(dir.path(), clock, status, nullptr);
-  log.connectDatabase(link::PrivateProfile{});
+  telemetry::RecordLog log{dir.path(), clock, status, nullptr};
   int i = 0;
+  LogFixture() { log.connectDatabase(link::PrivateProfile{}); }
+  telemetry::LogRow nextRow() {
+    const int n = i++;
+    return telemetry::logRow(sampleRecord(n), "2026-12-13 09-05-07", std::to_string(1 + n % 64));
+  }
+};
+
+void BM_CsvAndDatabase(benchmark::State& state) {
+  LogFixture f;
   for (auto _ : state) {
-    const auto row = telemetry::logRow(sampleRecord(i), "2026-12-13 09-05-07", std::to_string(1 + i % 64));
-    log.logMoreModule(row.recordTime, row.serial, row.values);
-    ++i;
+    const auto row = f.nextRow();
+    f.log.logMoreModule(row.recordTime, row.serial, row.values);
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CsvAndDatabase)->Unit(benchmark::kMicrosecond);
 
 void BM_DatabaseInsertOnly(benchmark::State& state) {
-  test::TempDir dir;
-  test::FixedClock clock;
-  link::StatusLine status;
-  telemetry::RecordLog log(dir.path(), clock, status, nullptr);
-  log.connectDatabase(link::PrivateProfile{});
-  int i = 0;
-  for (auto _ : state) {
-    const auto row = telemetry::logRow(sampleRecord(i), "2026-12-13 09-05-07", std::to_string(1 + i % 64));
-    benchmark::DoNotOptimize(log.insertDatabase(telemetry::LogTable::MoreModule, row));
-    ++i;
-  }
+  LogFixture f;
+  for (auto _ : state) benchmark::DoNotOptimize(f.log.insertDatabase(telemetry::LogTable::MoreModule, f.nextRow()));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DatabaseInsertOnly)->Unit(benchmark::kMicrosecond);

@@ -3,9 +3,7 @@
 // Usage: ui_alarm_picture FILE.PNG (run under xvfb-run or offscreen).
 
 #include <QPushButton>
-#include <QComboBox>
 #include <QTabWidget>
-#include <QToolButton>
 
 #include "picture_support.h"
 #include "ui/application.h"
@@ -21,15 +19,8 @@ int main(int argc, char** argv) {
   PictureWindow picture;
   bms::ui::MainForm& window = *picture;
 
-  auto* port = child<QToolButton>(window, "TB_COMSwitch");
-  auto* address = child<QComboBox>(window, "CB_ModuleAddr");
-  auto* login = child<QToolButton>(window, "TB_LOG");
   auto* fetchAll = child<QPushButton>(window, "GetHisAlarm");
-  if (!port || !address || !login || !fetchAll) return 1;
-  port->click();
-  address->setCurrentIndex(1);
-  login->click();
-  runFor(500);
+  if (!fetchAll || !openPortAndLogIn(window, 1)) return 1;
   window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_HisAlarm"));
   fetchAll->click();
   runFor(1500);

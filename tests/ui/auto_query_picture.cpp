@@ -23,26 +23,15 @@ int main(int argc, char** argv) {
   PictureWindow picture;
   bms::ui::MainForm& window = *picture;
 
-  auto* port = child<QToolButton>(window, "TB_COMSwitch");
-  auto* address = child<QComboBox>(window, "CB_ModuleAddr");
-  auto* login = child<QToolButton>(window, "TB_LOG");
   auto* interval = child<QLineEdit>(window, "CB_AutoQueryInterval");
   auto* autoQuery = child<QCheckBox>(window, "CB_AutoQuery");
-  if (!port || !address || !login || !interval || !autoQuery) return 1;
-  port->click();
-  address->setCurrentIndex(1);
-  login->click();
-  runFor(1000);
+  if (!interval || !autoQuery || !openPortAndLogIn(window, 1)) return 1;
+  runFor(500);
   interval->setText(QStringLiteral("1"));
   autoQuery->click();
   window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_AutoQuery"));
   runFor(9500);
   std::printf("records: %u\n", window.state().recordLogging().autoQuery.recordCounter());
 
-  if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return 1;
-  }
-  std::printf("%s: %dx%d\n", argv[1], window.width(), window.height());
-  return 0;
+  return save(window, argv[1]) ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // running the event loop for a while, finding a named widget.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QSize>
 #include <QTemporaryDir>
@@ -60,6 +62,19 @@ inline bool save(QWidget& window, const char* file) {
     return false;
   }
   std::printf("%s: %dx%d\n", file, window.width(), window.height());
+  return true;
+}
+
+// Opens the port and logs in to the module at `address` through the tool bar, as a user does.
+inline bool openPortAndLogIn(QWidget& window, int address) {
+  auto* port = child<QToolButton>(window, "TB_COMSwitch");
+  auto* addressBox = child<QComboBox>(window, "CB_ModuleAddr");
+  auto* login = child<QToolButton>(window, "TB_LOG");
+  if (!port || !addressBox || !login) return false;
+  port->click();
+  addressBox->setCurrentIndex(address);
+  login->click();
+  runFor(500);
   return true;
 }
 
