@@ -1,6 +1,14 @@
 #pragma once
 // The modal dialogs the core asks the shell to show. The window implements them with message
 // boxes, an input box and file dialogs; the command-line tool and the tests supply their own.
+//
+// A modal dialog runs the event loop, so ticks and received bytes arrive while it is open. Hence:
+// - inform() may be called from anywhere, the receive path and the tick included. The window
+//   posts the message and shows it once the handler that raised it has returned, one box at a
+//   time; a caller must not rely on the message having been seen when inform() returns.
+// - The questions (askYesNo, inputText, the file choices) answer at once and so run the event
+//   loop inside the caller. They are asked only in answer to a user's action, before that action
+//   changes any state, never from the receive path or the tick.
 
 #include <filesystem>
 #include <optional>
@@ -14,7 +22,7 @@ public:
 
   // A question with Yes and No buttons; true for Yes.
   virtual bool askYesNo(const std::string& question) = 0;
-  // A message with an OK button.
+  // A message with an OK button; may be shown later (above).
   virtual void inform(const std::string& message) = 0;
   // An input box; nothing when the user cancels.
   virtual std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,

@@ -98,7 +98,8 @@ void TelemetryWiring::apply(const telemetry::ControlChanges& c) {
 }
 
 bool TelemetryWiring::setParallelPolling(bool ticked) {
-  polling_.allQuery = ticked;
+  // The box's new state reaches the tick only after the start question: ticks run while it is
+  // open, and nothing may be polled before Yes.
   syncInputs();
   const auto changes =
       scheduler.setParallelPolling(ticked, [this](const std::string& question) { return dialogs_.askYesNo(question); });

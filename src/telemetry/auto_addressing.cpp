@@ -11,10 +11,12 @@ std::string addressing_message::result(int count) {
 
 bool AutoAddressing::start(const std::function<bool(const std::string&)>& ask) {
   if (running_) return false;
+  // Asked before anything changes: ticks and answers go on while the question is open.
+  if (!ask || !ask(std::string(addressing_message::kQuestion))) return false;
+  if (running_) return false; // a run started meanwhile
+
   link_.pendingCommand = link::cmd::kLogin;
   link_.receiveCounter = 0;
-  if (!ask || !ask(std::string(addressing_message::kQuestion))) return false;
-
   if (clearSelection) clearSelection();
   running_ = true;
   waiting_ = false;

@@ -33,9 +33,10 @@ public:
 
   AutoAddressing(link::LinkState& link, link::Session& session) : link_(link), session_(session) {}
 
-  // TeButton3: asks the question; on Yes unticks all boxes and clears all presence flags (through
-  // the callbacks below) and starts with address 1 at the next tick. Returns whether it started.
-  // Refused (false, nothing asked) while a run is going on.
+  // TeButton3: asks the question; on Yes arms the login, clears the receive counter, unticks all
+  // boxes and clears all presence flags (through the callbacks below) and starts with address 1
+  // at the next tick; No changes nothing. Returns whether it started. Refused (false, nothing
+  // asked) while a run is going on.
   bool start(const std::function<bool(const std::string&)>& ask);
 
   // Drives the run: sends the next request when the previous one is settled, gives up on an

@@ -129,12 +129,14 @@ bool PollScheduler::sendSingleQuery() {
 
 ControlChanges PollScheduler::setParallelPolling(bool ticked, const std::function<bool(const std::string&)>& ask) {
   ControlChanges c;
+  if (ticked && link_.portOpen && !(ask && ask(std::string(poll_message::kStartQuestion)))) {
+    // No: the box unticks and everything else stays as it was.
+    c.allQueryTicked = false;
+    return c;
+  }
+  // Also when the port went away while the question was open.
   if (!link_.portOpen) {
     session_.guardPortOpenForPolling();
-    ticked = false;
-    c.allQueryTicked = false;
-  }
-  if (ticked && !(ask && ask(std::string(poll_message::kStartQuestion)))) {
     ticked = false;
     c.allQueryTicked = false;
   }

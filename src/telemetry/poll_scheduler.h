@@ -94,7 +94,8 @@ public:
   // written. Returns false, sending nothing, when the module-number text is not a whole number 0..255.
   bool sendSingleQuery();
 
-  // PC_All_Query changed to `ticked`. Starting asks `ask` the start question; No unticks the box.
+  // PC_All_Query changed to `ticked`. Starting asks `ask` the start question first (nothing has
+  // changed while it is open); No unticks the box and changes nothing else.
   ControlChanges setParallelPolling(bool ticked, const std::function<bool(const std::string&)>& ask);
   // TSBS_CycQuery changed to `ticked`.
   ControlChanges setCyclicQuery(bool ticked);

@@ -382,6 +382,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     state_.close();
+    dialogs_.showWaiting(); // no later turn of the event loop shows them
   }
   event->accept();
 }

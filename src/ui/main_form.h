@@ -12,6 +12,7 @@
 
 #include "app/main_window_state.h"
 #include "ui/port_backend.h"
+#include "ui/posted_dialogs.h"
 
 class QAction;
 class QCheckBox;
@@ -35,7 +36,8 @@ public:
   static constexpr int kListedAddresses = 64; // the address list offers 0..63
   static constexpr int kMaxAddress = 65;      // the poll scheduler also selects 64 and 65
 
-  // `dialogs`: the core's modal dialogs; nullptr shows message boxes over this window.
+  // `dialogs`: the core's modal dialogs; nullptr shows message boxes over this window. Messages
+  // go through PostedDialogs: they are shown from the event loop, never inside a handler.
   MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialogs* dialogs = nullptr,
            QWidget* parent = nullptr);
   ~MainForm() override;
@@ -104,7 +106,7 @@ private:
   void applyView();
 
   std::unique_ptr<app::Dialogs> ownDialogs_;
-  app::Dialogs& dialogs_;
+  PostedDialogs dialogs_;
   const link::Clock& clock_;
   PortBackend backend_;
   app::MainWindowState state_;

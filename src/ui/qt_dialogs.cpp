@@ -13,33 +13,53 @@ namespace {
 QString title() { return QApplication::applicationDisplayName(); }
 } // namespace
 
+QWidget* QtDialogs::owner() const {
+  // A box shown while another modal dialog is open (the port dialog) goes on top of that one.
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return parent_;
+}
+
 bool QtDialogs::askYesNo(const std::string& question) {
-  return QMessageBox::question(parent_, title(), qs(question), QMessageBox::Yes | QMessageBox::No,
+  return QMessageBox::question(owner(), title(), qs(question), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtDialogs::inform(const std::string& message) { QMessageBox::information(parent_, title(), qs(message)); }
+void QtDialogs::inform(const std::string& message) { QMessageBox::information(owner(), title(), qs(message)); }
 
 std::optional<std::string> QtDialogs::inputText(const std::string& caption, const std::string& prompt,
                                                 const std::string& initial) {
   bool ok = false;
-  const QString text = QInputDialog::getText(parent_, qs(caption), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+  const QString text = QInputDialog::getText(owner(), qs(caption), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
   if (!ok) return std::nullopt;
   return utf8(text);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseOpenFile(const std::string& caption, const std::string& filter,
                                                                const std::filesystem::path& folder) {
-  const QString file = QFileDialog::getOpenFileName(parent_, qs(caption), qsPath(folder), fileFilter(filter));
+  const QString file = QFileDialog::getOpenFileName(owner(), qs(caption), qsPath(folder), fileFilter(filter));
   if (file.isEmpty()) return std::nullopt;
   return toPath(file);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const std::string& caption, const std::string& filter,
                                                                const std::filesystem::path& folder) {
-  const QString file = QFileDialog::getSaveFileName(parent_, qs(caption), qsPath(folder), fileFilter(filter));
-  if (file.isEmpty()) return std::nullopt;
-  return toPath(file);
+  QFileDialog dialog(owner(), qs(caption), qsPath(folder), fileFilter(filter));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // A name typed without extension gets the filter's, before the dialog asks about replacing a
+  // file: the question then covers the file that is really written.
+  dialog.setDefaultSuffix(defaultSuffix(filter));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return toPath(dialog.selectedFiles().constFirst());
+}
+
+QString QtDialogs::defaultSuffix(const std::string& filter) {
+  const QStringList parts = qs(filter).split(QLatin1Char('|'));
+  if (parts.size() < 2) return {};
+  const QString pattern = parts[1].split(QLatin1Char(';')).constFirst().trimmed();
+  if (!pattern.startsWith(QStringLiteral("*."))) return {};
+  const QString extension = pattern.mid(2);
+  if (extension.contains(QLatin1Char('*')) || extension.contains(QLatin1Char('?'))) return {};
+  return extension;
 }
 
 QString QtDialogs::fileFilter(const std::string& filter) {

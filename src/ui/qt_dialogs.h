@@ -23,8 +23,12 @@ public:
 
   // "Coefficient files|*.kb|All files|*.*" as a file dialog filter: "Coefficient files (*.kb);;All files (*.*)".
   static QString fileFilter(const std::string& filter);
+  // The extension of the filter's first pattern ("kb" for "...|*.kb|..."); empty for "*.*" or none.
+  static QString defaultSuffix(const std::string& filter);
 
 private:
+  QWidget* owner() const;
+
   QPointer<QWidget> parent_;
 };
 

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -65,8 +66,13 @@ public:
   std::vector<Input> inputRequests;
   std::vector<std::string> fileTitles;
 
+  // Runs while a question is open, before it is answered: what the event loop does under a real box
+  // (ticks, received bytes).
+  std::function<void()> whileAsking;
+
   bool askYesNo(const std::string& question) override {
     questions.push_back(question);
+    if (whileAsking) whileAsking();
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected question: " << question;
       return false;

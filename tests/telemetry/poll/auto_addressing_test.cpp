@@ -106,13 +106,25 @@ TEST(AutoAddressing, TicksTheModulesThatAnswerAndReportsTheirCount) {
   EXPECT_GE(took, 61 * 300);
 }
 
-TEST(AutoAddressing, NoChangesNothingButArmsTheLogin) {
+TEST(AutoAddressing, TheQuestionComesFirstAndNoChangesNothing) {
   Bench b(modules({3}));
   b.link.state.receiveCounter = 57;
+  b.link.state.pendingCommand = 0x03;
   EXPECT_FALSE(b.addressing.start([](const std::string&) { return false; }));
   b.run();
   EXPECT_TRUE(b.port.requests.empty());
-  EXPECT_TRUE(b.ticked.empty());
+  EXPECT_TRUE(b.ticked.empty()) << "the selection is not cleared";
+  EXPECT_EQ(b.link.state.pendingCommand, 0x03);
+  EXPECT_EQ(b.link.state.receiveCounter, 57);
+
+  // Yes: the login is armed and the selection cleared only after the answer.
+  std::size_t clearedWhileAsking = 1;
+  ASSERT_TRUE(b.addressing.start([&](const std::string&) {
+    clearedWhileAsking = b.ticked.size();
+    return true;
+  }));
+  EXPECT_EQ(clearedWhileAsking, 0u);
+  EXPECT_EQ(b.ticked, std::vector<int>{0});
   EXPECT_EQ(b.link.state.pendingCommand, 0x01);
   EXPECT_EQ(b.link.state.receiveCounter, 0);
 }

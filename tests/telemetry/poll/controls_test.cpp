@@ -27,7 +27,10 @@ TEST(ParallelPolling, StartAndStopAskTheWindowForTheirControls) {
 
   ControlChanges closedPort = stoppedParallel(false);
   closedPort.allQueryTicked = false;
-  ControlChanges answeredNo = closedPort;
+  // No unticks the box and leaves every control as it was (TSBS_OnceQuery stays disabled while
+  // the cyclic query runs).
+  ControlChanges answeredNo;
+  answeredNo.allQueryTicked = false;
 
   struct Case {
     const char* name;
@@ -42,6 +45,7 @@ TEST(ParallelPolling, StartAndStopAskTheWindowForTheirControls) {
   const Case cases[] = {
       {"start", true, true, true, false, started, 1, true},
       {"answer No", true, true, false, false, answeredNo, 1, false},
+      {"answer No while cycling", true, true, false, true, answeredNo, 1, false},
       {"port closed", false, true, true, false, closedPort, 0, false},
       {"stop", true, false, true, false, stoppedParallel(false), 0, false},
       {"stop while cycling", true, false, true, true, stoppedParallel(true), 0, false},
@@ -83,6 +87,19 @@ TEST(ParallelPolling, StartResetsThePanelAndPointsTheCursorAtTheLowestPresentSlo
   }
   EXPECT_EQ(rig.tickUntilSent(), 100);
   EXPECT_EQ(rig.port.writes[0].bytes[0], 13);
+}
+
+TEST(ParallelPolling, YesAfterThePortWentAwayWhileAskingStartsNothing) {
+  PollRig rig;
+  rig.link.state.portOpen = true;
+  const ControlChanges changes = rig.scheduler.setParallelPolling(true, [&](const std::string&) {
+    rig.link.state.portOpen = false;
+    return true;
+  });
+  EXPECT_EQ(changes.allQueryTicked, false);
+  EXPECT_FALSE(rig.scheduler.inputs.allQuery);
+  EXPECT_FALSE(rig.scheduler.state().reloadA);
+  EXPECT_EQ(rig.link.status.text(), "    Please open port frist!");
 }
 
 TEST(ParallelPolling, NoCanStillBeAnsweredWithoutSendingAnything) {

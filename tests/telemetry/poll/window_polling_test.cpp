@@ -136,6 +136,50 @@ TEST_F(WindowPolling, AddressingSavingAndPollingFillTheRunStatePanel) {
   EXPECT_EQ(window->counters.sent, 7) << "stopped";
 }
 
+// Ticks and answers go on while the start question is open: nothing may be polled before Yes, and
+// No leaves the window as it was.
+TEST_F(WindowPolling, NothingIsPolledWhileTheStartQuestionIsOpen) {
+  window->startUp();
+  window->session().settings.portName = "SIM";
+  ASSERT_FALSE(window->session().openPort().has_value());
+  ASSERT_TRUE(window->toParallel());
+  auto& t = window->telemetry();
+  t.settings.boxes[0] = true;
+  ASSERT_TRUE(t.saveSettings());
+  const ViewState before = window->view();
+  const QueryControls controlsBefore = t.controls;
+  const auto csv = window->folders().dataAccess() / "MoreModule.csv";
+
+  struct Seen {
+    bool allQuery;
+    int sent;
+  };
+  std::vector<Seen> whileAsking;
+  dialogs.whileAsking = [&] {
+    run(250); // two and a half seconds: the multi-module period of 1 s elapses twice
+    whileAsking.push_back({window->polling.allQuery, window->counters.sent});
+  };
+  dialogs.answers = {false, true};
+  EXPECT_FALSE(t.setParallelPolling(true));
+  run(250);
+  EXPECT_EQ(window->counters.sent, 0);
+  EXPECT_FALSE(std::filesystem::exists(csv)) << "no row";
+  EXPECT_FALSE(window->polling.allQuery);
+  EXPECT_EQ(window->view(), before);
+  EXPECT_EQ(t.controls, controlsBefore);
+
+  EXPECT_TRUE(t.setParallelPolling(true));
+  ASSERT_EQ(whileAsking.size(), 2u);
+  for (const Seen& seen : whileAsking) {
+    EXPECT_FALSE(seen.allQuery);
+    EXPECT_EQ(seen.sent, 0);
+  }
+  EXPECT_EQ(window->counters.sent, 0) << "the first poll follows the start steps";
+  EXPECT_EQ(window->view().activePage(), Page::RunState);
+  run(110);
+  EXPECT_EQ(window->counters.sent, 1);
+}
+
 TEST_F(WindowPolling, SingleQueryOfTheChosenModuleShowsItOnTheTelemetryPage) {
   window->startUp();
   window->session().settings.portName = "SIM";

@@ -1,0 +1,71 @@
+#include "ui/posted_dialogs.h"
+
+#include <QMetaObject>
+
+namespace bms::ui {
+
+PostedDialogs::~PostedDialogs() { *alive_ = false; }
+
+void PostedDialogs::inform(const std::string& message) {
+  queue_.push_back(message);
+  schedule();
+}
+
+void PostedDialogs::schedule() {
+  if (scheduled_) return;
+  scheduled_ = true;
+  QMetaObject::invokeMethod(
+      &context_,
+      [this] {
+        scheduled_ = false;
+        showWaiting();
+      },
+      Qt::QueuedConnection);
+}
+
+void PostedDialogs::showWaiting() {
+  // Whoever holds the box or the question open shows the rest when it ends.
+  if (showing_ || questionsOpen_ > 0) return;
+  showing_ = true;
+  const std::shared_ptr<bool> alive = alive_;
+  while (!queue_.empty()) {
+    const std::string message = std::move(queue_.front());
+    queue_.pop_front();
+    shown_.inform(message);
+    if (!*alive) return;
+  }
+  showing_ = false;
+}
+
+template <typename F> auto PostedDialogs::question(F&& ask) {
+  ++questionsOpen_;
+  const std::shared_ptr<bool> alive = alive_;
+  auto answer = ask();
+  if (!*alive) return answer;
+  --questionsOpen_;
+  if (questionsOpen_ == 0 && !queue_.empty()) schedule();
+  return answer;
+}
+
+bool PostedDialogs::askYesNo(const std::string& q) {
+  return question([&] { return shown_.askYesNo(q); });
+}
+
+std::optional<std::string> PostedDialogs::inputText(const std::string& caption, const std::string& prompt,
+                                                    const std::string& initial) {
+  return question([&] { return shown_.inputText(caption, prompt, initial); });
+}
+
+std::optional<std::filesystem::path> PostedDialogs::chooseOpenFile(const std::string& title,
+                                                                   const std::string& filter,
+                                                                   const std::filesystem::path& folder) {
+  return question([&] { return shown_.chooseOpenFile(title, filter, folder); });
+}
+
+std::optional<std::filesystem::path> PostedDialogs::chooseSaveFile(const std::string& title,
+                                                                   const std::string& filter,
+                                                                   const std::filesystem::path& folder) {
+  return question([&] { return shown_.chooseSaveFile(title, filter, folder); });
+}
+
+} // namespace bms::ui
