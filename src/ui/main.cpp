@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_folders.h"
+#include "link/colour.h"
 #include "link/system_clock.h"
 #include "ui/application.h"
 #include "ui/command_line.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path working = std::filesystem::current_path(ec);
   bms::link::SystemClock clock;
   bms::ui::MainForm window(bms::app::AppFolders(std::filesystem::absolute(options.dataDir, ec), working), clock);
+  application.logError = [&window](const std::string& message) {
+    window.state().infoLog().note("Unhandled error: " + message, bms::link::colour::kFailure);
+  };
   window.start();
   window.show();
 
@@ -42,5 +46,7 @@ int main(int argc, char** argv) {
       window.close();
     });
   }
-  return application.exec();
+  const int status = application.exec();
+  application.logError = nullptr; // the window goes first
+  return status;
 }

@@ -78,6 +78,7 @@ TEST_F(CalibrationPagesTest, CoefficientsReadIntoTheGridAndWrittenBackThroughIt)
   tempK->selectAll();
   QTest::keyClicks(tempK, "99x50");
   EXPECT_EQ(tempK->text(), "9950");
+  messages(); // shown from the event loop
   EXPECT_EQ(dialogs.count(std::string(app::kInputNumeric)), 1u);
 
   ASSERT_TRUE(exchange(push("B_WriteKB"), [&] { return module().kb().voltageGain(0) == 10153; }));

@@ -91,7 +91,7 @@ TEST_F(PortDialogTest, FailedOpenKeepsTheDialogAndStillStoresTheSettings) {
     form.confirmButton()->click();
     EXPECT_TRUE(form.isVisible());
   });
-  ASSERT_EQ(dialogs.messages.size(), 1u);
+  ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(dialogs.messages[0].find("gone"), std::string::npos);
   EXPECT_FALSE(state().linkState().portOpen);
   EXPECT_EQ(button("TB_COMSwitch")->text(), "Open Port");

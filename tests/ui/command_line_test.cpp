@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
 #include "ui/command_line.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_text.h"
 
 namespace bms::ui::test {
 namespace {
@@ -47,14 +53,39 @@ TEST(CommandLine, HelpNamesTheOptionsAndTheDefaultFolder) {
   EXPECT_TRUE(help.contains("--help"));
 }
 
-TEST(FileFilter, PairsBecomeDialogFilters) {
-  const std::pair<std::string, QString> cases[] = {
-      {"Coefficient files|*.kb", "Coefficient files (*.kb)"},
-      {"CSV|*.csv|All files|*.*", "CSV (*.csv);;All files (*.*)"},
-      {"Text|*.txt;*.log", "Text (*.txt *.log)"},
-      {"", ""},
+TEST(FileFilter, PairsBecomeDialogFiltersAndTheFirstPatternNamesTheExtension) {
+  struct Case {
+    std::string filter;
+    QString dialogFilter;
+    QString suffix;
   };
-  for (const auto& [filter, expected] : cases) EXPECT_EQ(QtDialogs::fileFilter(filter), expected) << filter;
+  const Case cases[] = {
+      {"Coefficient files|*.kb", "Coefficient files (*.kb)", "kb"},
+      {"CSV|*.csv|All files|*.*", "CSV (*.csv);;All files (*.*)", "csv"},
+      {"Text|*.txt;*.log", "Text (*.txt *.log)", "txt"},
+      {"All files|*.*", "All files (*.*)", ""},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(QtDialogs::fileFilter(c.filter), c.dialogFilter) << c.filter;
+    EXPECT_EQ(QtDialogs::defaultSuffix(c.filter), c.suffix) << c.filter;
+  }
+}
+
+// A name typed without extension is saved with the filter's: the dialog's question about
+// replacing a file is then about the file really written.
+TEST(FileFilter, SaveDialogAddsTheExtensionToATypedName) {
+  const QString folder = QDir::tempPath();
+  QtDialogs dialogs(nullptr);
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QStringLiteral("module7"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  const auto path = dialogs.chooseSaveFile("Save", "Coefficient files|*.kb", toPath(folder));
+  ASSERT_TRUE(path.has_value());
+  EXPECT_EQ(path->filename(), "module7.kb");
 }
 
 } // namespace

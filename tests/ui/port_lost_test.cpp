@@ -2,10 +2,7 @@
 // message on the status line. Once through the port's lost report directly, once for real with a
 // pseudo-terminal whose other end goes away.
 
-#include <atomic>
-#include <thread>
-
-#include "sim/pty_server.h"
+#include "ui/pty_bus.h"
 #include "ui/window_fixture.h"
 
 namespace bms::ui::test {
@@ -33,37 +30,13 @@ TEST_F(WindowTest, LostPortResetsCaptionsOnce) {
   ASSERT_EQ(status()->text(), "    Serial port is not open...");
   window->portBackend().onLost("device removed");
   EXPECT_EQ(status()->text(), "    Serial port is not open...");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(messages().empty());
 
   // The port opens again afterwards.
   button("TB_COMSwitch")->click();
   EXPECT_TRUE(state().linkState().portOpen);
   EXPECT_EQ(button("TB_COMSwitch")->text(), "Close Port");
 }
-
-// The simulated bus served on a pseudo-terminal from its own thread.
-class PtyBus {
-public:
-  PtyBus() : bus_(sim::Bus::defaultModules({1, 2})), server_(std::make_unique<sim::PtyServer>(bus_, 115200, false)) {
-    path_ = server_->path();
-    thread_ = std::thread([this] { server_->run(stop_); });
-  }
-  ~PtyBus() { stop(); }
-  // Stops serving and closes both ends of the terminal.
-  void stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-  }
-  const std::string& path() const { return path_; }
-
-private:
-  sim::Bus bus_;
-  std::unique_ptr<sim::PtyServer> server_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-  std::string path_;
-};
 
 TEST_F(WindowTest, PseudoTerminalThatGoesAwayClosesThePortCleanly) {
   PtyBus pty;
@@ -92,7 +65,7 @@ TEST_F(WindowTest, PseudoTerminalThatGoesAwayClosesThePortCleanly) {
   // The line stays quiet afterwards: no further reports, no busy loop of errors.
   waitUntil([] { return false; }, 300);
   EXPECT_EQ(statusChanges, 1);
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(messages().empty());
 }
 
 } // namespace

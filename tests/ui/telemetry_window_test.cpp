@@ -14,12 +14,10 @@
 #include "ui/module_detail_dialog.h"
 #include "ui/module_number_box.h"
 #include "ui/run_state_page.h"
-#include "ui/settings_page.h"
 #include "ui/telemetry_page.h"
-#include "ui/telemetry_pages.h"
 #include "ui/text_grid_view.h"
 #include "ui/widget_pixels.h"
-#include "ui/window_fixture.h"
+#include "ui/telemetry_window_fixture.h"
 
 namespace bms::ui::test {
 namespace {
@@ -41,38 +39,6 @@ link::Colour expectedColour(const telemetry::ModuleRecord& r) {
   if (v[29] != 0 || v[30] != 0) c = 0x6A6AFF;
   return c;
 }
-
-class TelemetryWindowTest : public WindowTest {
-protected:
-  TelemetryPages& pages() { return *window->telemetryPages(); }
-  TelemetryPage& page() { return *pages().telemetryPage(); }
-  SettingsPage& settings() { return *pages().settingsPage(); }
-  BatteryPicture* picture(int slot) { return pages().runStatePage()->picture(slot); }
-  QCheckBox* allQuery() { return find<QCheckBox>("PC_All_Query"); }
-  const telemetry::PollState& poll() { return state().telemetry().scheduler.state(); }
-  QString telemetryCell(int column, int row) { return page().grid()->model()->index(row, column).data().toString(); }
-
-  void openPort() {
-    button("TB_COMSwitch")->click();
-    ASSERT_TRUE(state().linkState().portOpen);
-  }
-  void toParallel() {
-    button("TB_SingleConvert")->click();
-    ASSERT_TRUE(state().parallelMode());
-  }
-  // Automatic addressing as a user starts it (the login answers open the session that the polls
-  // need), then exactly `boxes` ticked and saved.
-  void addressAndSelect(std::initializer_list<int> boxes) {
-    dialogs.answers.push_back(true);
-    settings().autoAddress()->click();
-    ASSERT_TRUE(tickUntil([&] { return !state().telemetry().addressing.running(); }, 3000));
-    ASSERT_TRUE(state().linkState().sessionOpen);
-    for (int n = 1; n <= 64; ++n)
-      if (settings().box(n)->isChecked() != (std::find(boxes.begin(), boxes.end(), n) != boxes.end()))
-        settings().box(n)->click();
-    settings().confirm()->click();
-  }
-};
 
 TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
   startWindow();
@@ -200,7 +166,7 @@ TEST_F(TelemetryWindowTest, AutomaticAddressingTicksTheAnsweringModulesAndSaving
   EXPECT_FALSE(settings().autoAddress()->isEnabled());
   ASSERT_TRUE(tickUntil([&] { return !state().telemetry().addressing.running(); }, 3000));
   for (int n = 1; n <= 64; ++n) EXPECT_EQ(settings().box(n)->isChecked(), n <= 8) << n;
-  EXPECT_EQ(dialogs.messages.back(), " battery quantity is  8PCS ，Please make sure the battery number!");
+  EXPECT_EQ(messages().back(), " battery quantity is  8PCS ，Please make sure the battery number!");
   EXPECT_TRUE(settings().sendPane()->toPlainText().startsWith("M_send\n1\nOK\n2\nOK"));
   EXPECT_TRUE(settings().receivePane()->toPlainText().startsWith("M_Receive\n1\n2\n3"));
   const QStringList received = settings().receivePane()->toPlainText().split(QLatin1Char('\n'));
@@ -239,16 +205,16 @@ TEST_F(TelemetryWindowTest, PeriodsAreCheckedOnSaveAndFilterTheirKeys) {
     settings().multiPeriod()->setText(QString::fromLatin1(c.multi));
     settings().singlePeriod()->setText(QString::fromLatin1(c.single));
     settings().confirm()->click();
-    EXPECT_EQ(dialogs.messages.empty(), c.saved) << c.multi << "/" << c.single;
+    EXPECT_EQ(messages().empty(), c.saved) << c.multi << "/" << c.single;
     if (!c.saved) {
-      EXPECT_EQ(dialogs.messages.at(0), "Please check period setting!");
+      EXPECT_EQ(messages().at(0), "Please check period setting!");
     }
     EXPECT_EQ(state().telemetry().table.multiPeriod, c.saved ? 120 : 1);
   }
   dialogs.messages.clear();
   QTest::keyClicks(settings().multiPeriod(), "x");
   QTest::keyClicks(page().autoQueryInterval(), "y");
-  EXPECT_EQ(dialogs.messages, std::vector<std::string>({"Please input numeric!", "Please input numeric!"}));
+  EXPECT_EQ(messages(), std::vector<std::string>({"Please input numeric!", "Please input numeric!"}));
   EXPECT_EQ(settings().multiPeriod()->text(), "120");
 }
 

@@ -89,7 +89,7 @@ TEST_F(ViewSwitchTest, EngineeringViewNeedsThePasswordExactly) {
   ASSERT_EQ(dialogs.inputRequests.size(), std::size(cases));
   EXPECT_EQ(dialogs.inputRequests[0].caption, "Convertion:");
   EXPECT_EQ(dialogs.inputRequests[0].prompt, "Input Password:");
-  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(messages().empty());
   EXPECT_FALSE(onScreen("L_Info")); // a wrong password shows nothing
 }
 

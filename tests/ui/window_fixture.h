@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/app_test_support.h"
+#include "ui/nested_loop_dialogs.h"
 #include "link/private_profile.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
@@ -48,7 +49,7 @@ protected:
     settings.write("CommSeting", "commset", portName);
     settings.write("CommSeting", "baudrate", "115200");
     settings.save();
-    window = std::make_unique<MainForm>(app::AppFolders(appDir, workDir), clock, &dialogs);
+    window = std::make_unique<MainForm>(app::AppFolders(appDir, workDir), windowClock ? *windowClock : clock, &dialogs);
     window->start();
     window->show();
   }
@@ -115,11 +116,17 @@ protected:
   }
 
   app::MainWindowState& state() { return window->state(); }
+  // The messages shown so far: the window posts them, the event loop shows them.
+  const std::vector<std::string>& messages() {
+    QApplication::processEvents();
+    return dialogs.messages;
+  }
 
   bms::test::TempDir dir;
   std::filesystem::path appDir, workDir;
   bms::test::FixedClock clock;
-  app::test::ScriptedDialogs dialogs;
+  const link::Clock* windowClock = nullptr; // instead of `clock` when set (a real line)
+  NestedLoopDialogs dialogs;
   std::unique_ptr<MainForm> window;
 };
 

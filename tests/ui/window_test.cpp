@@ -96,7 +96,7 @@ TEST_F(WindowTest, LoginWithThePortClosedIsRefusedOnTheStatusLine) {
 TEST_F(WindowTest, MissingPortShowsTheErrorAndChangesNothing) {
   startWindow((dir.path() / "no-such-port").string());
   button("TB_COMSwitch")->click();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
+  ASSERT_EQ(messages().size(), 1u);
   EXPECT_NE(dialogs.messages[0].find("no-such-port"), std::string::npos) << dialogs.messages[0];
   EXPECT_FALSE(state().linkState().portOpen);
   EXPECT_EQ(button("TB_COMSwitch")->text(), "Open Port");

@@ -1,0 +1,146 @@
+// Message boxes and questions run the event loop: with dialogs that hold each box open for a while,
+// as real ones do, ticks and received frames go on underneath. Automatic addressing of a full bus
+// on a real line ends without harm, the tick keeps its pace while a box raised by the tick is open,
+// and nothing is polled while the start question is open.
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <numeric>
+
+#include "link/system_clock.h"
+#include "ui/pty_bus.h"
+#include "ui/telemetry_window_fixture.h"
+
+namespace bms::ui::test {
+namespace {
+
+const std::string kAllFound = " battery quantity is  64PCS ，Please make sure the battery number!";
+
+class EventPathTest : public TelemetryWindowTest {
+protected:
+  void SetUp() override {
+    dialogs.openMs = 300;
+    dialogs.ticks = &ticks;
+  }
+  // Counts the window's ticks; the test's clock moves with them (the real timer's included).
+  void countTicks() {
+    window->addTickHandler([this] {
+      ++ticks;
+      clock.ms += 10;
+    });
+  }
+  bool shown(const std::string& message) const {
+    return std::find(dialogs.messages.begin(), dialogs.messages.end(), message) != dialogs.messages.end();
+  }
+  // Rows of a table in the window's database.
+  int databaseRows(const char* table) {
+    int rows = -1;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("event-path-test"));
+      db.setDatabaseName(qsPath(state().folders().dataAccess() / "Data.db"));
+      if (db.open()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))) && q.next())
+          rows = q.value(0).toInt();
+      }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("event-path-test"));
+    return rows;
+  }
+
+  int ticks = 0;
+};
+
+// The answer of address 64 ends the run inside the frame handler; its message used to open a box
+// there, with ticks dropping the receiver's bytes underneath.
+TEST_F(EventPathTest, AddressingAFullBusOnARealLineThenPollingRunsWithBoxesHeldOpen) {
+  // Modules 1..64 that answer the poll as a parallel bus does (0x92, with their serial number).
+  std::vector<int> addresses(64);
+  std::iota(addresses.begin(), addresses.end(), 1);
+  auto modules = sim::Bus::defaultModules(addresses);
+  for (auto& m : modules) m.serialReply = true;
+  PtyBus pty(std::move(modules), sim::Pacing::WholeDelivery);
+  link::SystemClock realTime;
+  windowClock = &realTime;
+  startWindow(pty.path());
+  countTicks();
+  openPort();
+  toParallel();
+
+  dialogs.answers = {true, true};
+  settings().autoAddress()->click();
+  ASSERT_TRUE(waitUntil([&] { return shown(kAllFound); }, 20000)) << state().telemetry().addressing.progress();
+  EXPECT_EQ(state().telemetry().foundModules, 64);
+  for (int n = 1; n <= 64; ++n) EXPECT_TRUE(settings().box(n)->isChecked()) << n;
+
+  settings().confirm()->click();
+  allQuery()->click();
+  ASSERT_EQ(dialogs.questions.size(), 2u);
+  EXPECT_TRUE(allQuery()->isChecked());
+  // The first two polls (one a second) are answered and stored.
+  const telemetry::ModuleTable& table = state().telemetry().table;
+  ASSERT_TRUE(waitUntil([&] { return !table.record(1).recordTime.empty(); }, 5000)) << state().counters.sent;
+  EXPECT_FALSE(table.record(0).recordTime.empty());
+  EXPECT_EQ(state().counters.timeouts, 0);
+  EXPECT_EQ(dialogs.mostOpen, 1);
+  for (int during : dialogs.ticksWhileOpen) EXPECT_GT(during, 0) << "the tick runs while a box is open";
+}
+
+TEST_F(EventPathTest, TheTickKeepsItsPaceWhileABoxItRaisedIsOpen) {
+  dialogs.openMs = 400;
+  startWindow();
+  countTicks();
+  openPort();
+  toParallel();
+  dialogs.answers = {true};
+  settings().autoAddress()->click();
+  // Up to the request to address 64 with the test's clock; the real timer's tick then gives up on
+  // it and ends the run.
+  const telemetry::AutoAddressing& addressing = state().telemetry().addressing;
+  ASSERT_TRUE(tickUntil([&] { return addressing.progress() == 63; }, 3000));
+  ASSERT_TRUE(addressing.running());
+  clock.ms += 1000;
+  ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
+  EXPECT_EQ(dialogs.messages.back(), " battery quantity is  8PCS ，Please make sure the battery number!");
+  ASSERT_EQ(dialogs.ticksWhileOpen.size(), 2u); // the question, then the message
+  // 40 ticks are due in 400 ms; a box shown inside the tick would stop it completely.
+  EXPECT_GE(dialogs.ticksWhileOpen[1], 10);
+}
+
+TEST_F(EventPathTest, NothingIsSentOrLoggedWhileTheStartQuestionIsOpenAndNoLeavesAllAsItWas) {
+  startWindow();
+  countTicks();
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2});
+  // Close before a second boundary, so that the question spans one.
+  const telemetry::PollScheduler& scheduler = state().telemetry().scheduler;
+  ASSERT_TRUE(tickUntil([&] { return scheduler.state().tickA == 95; }, 200));
+  const app::ViewState view = state().view();
+  const int sentBefore = scheduler.state().sent;
+  const auto csv = state().folders().dataAccess() / "MoreModule.csv";
+
+  dialogs.ticksWhileOpen.clear();
+  dialogs.answers = {false};
+  allQuery()->click();
+  ASSERT_EQ(dialogs.ticksWhileOpen.size(), 1u);
+  ASSERT_GE(dialogs.ticksWhileOpen[0], 5) << "a second boundary passed while asking";
+  waitUntil([] { return false; }, 300);
+  EXPECT_EQ(scheduler.state().sent, sentBefore);
+  EXPECT_FALSE(std::filesystem::exists(csv));
+  EXPECT_EQ(databaseRows("MoreModule"), 0);
+  EXPECT_FALSE(allQuery()->isChecked());
+  EXPECT_FALSE(state().polling.allQuery);
+  EXPECT_EQ(state().view(), view);
+  EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+
+  // Yes: still nothing while asking; the polls follow the start steps.
+  dialogs.answers = {true};
+  allQuery()->click();
+  EXPECT_EQ(scheduler.state().sent, sentBefore);
+  EXPECT_TRUE(allQuery()->isChecked());
+  EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(csv) && databaseRows("MoreModule") > 0; }, 3000));
+}
+
+} // namespace
+} // namespace bms::ui::test
