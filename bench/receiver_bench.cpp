@@ -1,9 +1,13 @@
 // Receiver throughput on a mixed stream (valid frames, garbage, false markers) beside a plain
-// byte-sum pass over the same buffer, which bounds what any scan of the bytes can reach.
+// byte-sum pass over the same buffer, a yardstick for any pass over the bytes. A checked pass
+// first counts the stream's frames that were found, against those in it.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "link/frame.h"
 #include "link/receiver.h"
@@ -12,28 +16,31 @@ using namespace bms::link;
 
 namespace {
 
-std::size_t g_framesInStream = 0;
+struct MixedStream {
+  Bytes bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> frames; // offset and size of every real frame
+};
 
-const Bytes& mixedStream() {
-  static const Bytes stream = [] {
+const MixedStream& mixedStream() {
+  static const MixedStream stream = [] {
     std::mt19937 rng(42);
-    Bytes out;
+    MixedStream s;
+    Bytes& out = s.bytes;
+    const auto addFrame = [&](const Bytes& f) {
+      s.frames.emplace_back(out.size(), f.size());
+      out.insert(out.end(), f.begin(), f.end());
+    };
     while (out.size() < (4u << 20)) {
       switch (rng() % 4) {
       case 0: { // telemetry answer
         Bytes data(96);
         for (auto& b : data) b = static_cast<std::uint8_t>(rng());
-        const Bytes f = buildResponse(1, 0x83, 0, data);
-        out.insert(out.end(), f.begin(), f.end());
-        ++g_framesInStream;
+        addFrame(buildResponse(1, 0x83, 0, data));
         break;
       }
-      case 1: { // short answer
-        const Bytes f = buildResponse(1, 0x81, 0);
-        out.insert(out.end(), f.begin(), f.end());
-        ++g_framesInStream;
+      case 1: // short answer
+        addFrame(buildResponse(1, 0x81, 0));
         break;
-      }
       case 2: // garbage
         for (int i = 0, n = int(rng() % 64); i < n; ++i) out.push_back(static_cast<std::uint8_t>(rng()));
         break;
@@ -42,14 +49,42 @@ const Bytes& mixedStream() {
         break;
       }
     }
-    return out;
+    return s;
   }();
   return stream;
 }
 
+struct Found {
+  std::size_t frames = 0; // frames of the stream handed on
+  std::size_t others = 0; // false markers whose checksum passed by chance (validation rejects them)
+};
+
+// One pass over the stream in events of `chunk` bytes, checking what is handed on.
+Found findFrames(const MixedStream& s, std::size_t chunk) {
+  Found found;
+  std::size_t next = 0;
+  Receiver receiver([&](std::span<const std::uint8_t> f) {
+    // Frames come in stream order; a frame lost before this one shows as a skipped entry.
+    for (std::size_t k = next; k < s.frames.size() && k < next + 64; ++k) {
+      const auto [at, size] = s.frames[k];
+      if (f.size() == size && std::equal(f.begin(), f.end(), s.bytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+        ++found.frames;
+        next = k + 1;
+        return;
+      }
+    }
+    ++found.others;
+  });
+  for (std::size_t pos = 0; pos < s.bytes.size(); pos += chunk)
+    receiver.receive(std::span(s.bytes).subspan(pos, std::min(chunk, s.bytes.size() - pos)), 0);
+  return found;
+}
+
 void BM_Receiver(benchmark::State& state) {
-  const Bytes& stream = mixedStream();
+  const MixedStream& s = mixedStream();
+  const Bytes& stream = s.bytes;
   const std::size_t chunk = static_cast<std::size_t>(state.range(0));
+  const Found found = findFrames(s, chunk);
   std::size_t frames = 0;
   Receiver receiver([&](std::span<const std::uint8_t>) { ++frames; });
   std::int64_t now = 0;
@@ -60,13 +95,14 @@ void BM_Receiver(benchmark::State& state) {
     now += 1000;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
-  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
-  state.counters["sent"] = benchmark::Counter(static_cast<double>(g_framesInStream));
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found.frames));
+  state.counters["in_stream"] = benchmark::Counter(static_cast<double>(s.frames.size()));
+  state.counters["false_found"] = benchmark::Counter(static_cast<double>(found.others));
 }
 BENCHMARK(BM_Receiver)->Arg(64)->Arg(4096);
 
 void BM_ByteSum(benchmark::State& state) {
-  const Bytes& stream = mixedStream();
+  const Bytes& stream = mixedStream().bytes;
   for (auto _ : state) {
     unsigned sum = 0;
     for (std::uint8_t b : stream) sum += b;

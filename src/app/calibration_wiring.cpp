@@ -27,7 +27,9 @@ void CalibrationWiring::attach(link::Dispatcher& dispatcher, telemetry::Telemetr
     cal::takeCurrentSample(grids, pointCounter, link_.state.kbLayout, record);
   };
   edition.loadCalibrationPoints = [this](int edition) {
-    cal::loadReferencePoints(grids, link::PrivateProfile(folders_.calibrationFile()), edition);
+    const link::PrivateProfile points(folders_.calibrationFile());
+    cal::loadReferencePoints(grids, points, edition);
+    if (points.problem()) link_.status.failure(*points.problem());
   };
   cal::loadFivePointReferences(grids, link::PrivateProfile(folders_.calibrationFile()));
 }

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "link/file_read.h"
+
 namespace bms::app {
 
 std::optional<std::string_view> edition::label(int edition) {
@@ -22,10 +24,12 @@ int EditionFile::read() const {
     dialogs_.inform(std::string(edition::kMissingForRead));
     return edition::kBms;
   }
-  std::ifstream in(path_, std::ios::binary);
-  char byte = 0;
-  if (!in || !in.read(&byte, 1)) return edition::kBms;
-  return static_cast<unsigned char>(byte);
+  const link::FileContent first = link::readFilePart(path_, 0, 1);
+  if (!first.read()) {
+    dialogs_.inform(link::unusableFileText(path_, first.reason) + ": the BMS edition is used.");
+    return edition::kBms;
+  }
+  return first.bytes.empty() ? edition::kBms : static_cast<unsigned char>(first.bytes[0]);
 }
 
 bool EditionFile::write(int edition) const {

@@ -32,7 +32,8 @@ public:
   EditionFile(std::filesystem::path path, Dialogs& dialogs) : path_(std::move(path)), dialogs_(dialogs) {}
 
   // The first byte as the edition (0..255). A missing file is created empty and reported with
-  // "No Version.dat for read！"; missing, empty or unreadable files read as 0.
+  // "No Version.dat for read！"; one that is a folder or cannot be read is reported too. Missing,
+  // empty or unreadable files read as 0.
   int read() const;
   // Writes the low byte of `edition` at offset 0 and leaves any further bytes alone. A missing file
   // is created and reported with "No Version.dat for write!" first. False when nothing was written.

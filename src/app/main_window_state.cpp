@@ -37,6 +37,7 @@ void MainWindowState::startUp() {
   view_.applyStart();
 
   const link::PrivateProfile settings(folders_.settingsFile());
+  if (settings.problem()) dialogs_.inform(*settings.problem());
   link_.state.portOpen = false;
   link_.session.settings = link::PortSettings::read(settings);
   serialNumbers_.load(settings);

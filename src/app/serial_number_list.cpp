@@ -46,6 +46,11 @@ std::size_t SerialNumberList::count() const {
       std::count_if(entries_.begin(), entries_.end(), [](const std::string& e) { return !e.empty(); }));
 }
 
+std::size_t SerialNumberList::highestUsed() const {
+  const auto last = std::find_if(entries_.rbegin(), entries_.rend(), [](const std::string& e) { return !e.empty(); });
+  return static_cast<std::size_t>(entries_.rend() - last);
+}
+
 void SerialNumberList::clear() {
   for (std::string& e : entries_) e.clear();
 }
@@ -64,7 +69,7 @@ void SerialNumberList::load(const link::PrivateProfile& profile) {
 
 void SerialNumberList::store(link::PrivateProfile& profile) const {
   for (std::size_t n = 1; n <= kEntries; ++n) profile.write(kSection, entryKey(n), oneLine(entries_[n - 1]));
-  profile.write(kSection, kTotalKey, std::to_string(count()));
+  profile.write(kSection, kTotalKey, std::to_string(highestUsed()));
 }
 
 } // namespace bms::app

@@ -34,15 +34,18 @@ public:
   // The grid view of the same entries; cells outside the 64 entries read as empty.
   const std::string& cell(std::size_t column, std::size_t row) const;
 
-  // Number of non-empty entries: what TotalNum is written as.
+  // Number of non-empty entries.
   std::size_t count() const;
+  // The highest non-empty entry (0 when all are empty): what TotalNum is written as, so that a
+  // list with gaps reads back whole.
+  std::size_t highestUsed() const;
   void clear();
 
   // Replaces the list with the file's: N = TotalNum (default 1) taken as an 8-bit count, 0 meaning
   // 256; entries 1 .. N from "Num" + n (default empty), cut to 29 bytes at a character boundary.
   // Keys past entry 64 are not read.
   void load(const link::PrivateProfile& profile);
-  // Writes Num1 .. Num64 (empty entries as empty values) and TotalNum = count().
+  // Writes Num1 .. Num64 (empty entries as empty values) and TotalNum = highestUsed().
   void store(link::PrivateProfile& profile) const;
 
   // TotalNum as the loader counts it.

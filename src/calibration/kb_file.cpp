@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "calibration/calibration_grids.h"
+#include "link/file_read.h"
 
 namespace bms::calibration {
 
@@ -62,11 +62,9 @@ bool writeKbFile(const std::filesystem::path& path, const std::vector<long long>
 }
 
 std::optional<std::vector<long long>> readKbFile(const std::filesystem::path& path, Layout layout) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return parseKb(text, layout);
+  const link::FileContent file = link::readWholeFile(path, kMaxKbFileSize);
+  if (!file.read()) return std::nullopt;
+  return parseKb(file.bytes, layout);
 }
 
 std::string backupFileName(int address, const link::DateTime& t) {

@@ -34,7 +34,11 @@ std::string formatKb(const std::vector<long long>& values, Layout layout);
 // after the last value is ignored).
 std::optional<std::vector<long long>> parseKb(std::string_view text, Layout layout);
 
+// A coefficient file is a few hundred bytes; a larger one than this is not loaded.
+inline constexpr std::size_t kMaxKbFileSize = 1024 * 1024;
+
 bool writeKbFile(const std::filesystem::path& path, const std::vector<long long>& values, Layout layout);
+// Nothing when the file is missing, a folder, unreadable, past kMaxKbFileSize or not a KB file.
 std::optional<std::vector<long long>> readKbFile(const std::filesystem::path& path, Layout layout);
 
 // Name of the automatic backup taken before a write: "Backup_A005_2026-12-13_09-05-07.kb".

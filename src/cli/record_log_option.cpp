@@ -31,7 +31,9 @@ RecordLogOption::RecordLogOption(const Arguments& a, const link::Clock& clock, l
     err_ << "bmsctl: " << text << "\n";
   };
   log_ = std::make_unique<telemetry::RecordLog>(folder / "DataAccess", clock_, status_, &info);
-  log_->connectDatabase(link::PrivateProfile(folder / "ParaSeting.ini"));
+  const link::PrivateProfile settings(folder / "ParaSeting.ini");
+  if (settings.problem()) err_ << "bmsctl: " << *settings.problem() << "\n";
+  log_->connectDatabase(settings);
 }
 
 void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,

@@ -1,12 +1,31 @@
 #include "link/frame.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace bms::link {
 
 std::uint8_t checksum(std::span<const std::uint8_t> run) {
+  // Eight bytes at a time into four 16-bit lanes (even and odd bytes added separately); a lane
+  // takes 128 words of two bytes of 255 before it could overflow, so the lanes are folded then.
+  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+  constexpr std::size_t kWordsPerFold = 128;
+  const std::uint8_t* p = run.data();
+  std::size_t left = run.size();
   unsigned sum = 0;
-  for (std::uint8_t b : run) sum += b;
+  while (left >= 8) {
+    const std::size_t words = std::min(left / 8, kWordsPerFold);
+    std::uint64_t lanes = 0;
+    for (std::size_t w = 0; w < words; ++w, p += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      lanes += (x & kEvenBytes) + ((x >> 8) & kEvenBytes);
+    }
+    left -= words * 8;
+    for (int lane = 0; lane < 4; ++lane) sum += static_cast<unsigned>((lanes >> (16 * lane)) & 0xFFFF);
+  }
+  for (; left > 0; --left) sum += *p++;
   return static_cast<std::uint8_t>(sum);
 }
 

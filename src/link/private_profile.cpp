@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 
+#include "link/file_read.h"
+
 namespace bms::link {
 
 namespace {
@@ -52,10 +54,16 @@ std::optional<long long> wholeInteger(std::string_view text) {
 
 void PrivateProfile::reload() {
   lines_.clear();
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  parse(text);
+  problem_.reset();
+  const FileContent file = readWholeFile(path_, kMaxFileSize);
+  std::string reason = file.reason;
+  if (file.read() && file.bytes.find('\0') != std::string::npos) reason = "it is not a text file";
+  if (file.status == FileContent::Status::Missing) return;
+  if (!reason.empty()) {
+    problem_ = unusableFileText(path_, reason) + ": the defaults are used and nothing is saved to it.";
+    return;
+  }
+  parse(file.bytes);
 }
 
 void PrivateProfile::parse(std::string_view text) {
@@ -96,6 +104,7 @@ std::string PrivateProfile::serialise() const {
 }
 
 bool PrivateProfile::save() const {
+  if (problem_) return false;
   std::ofstream out(path_, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   const std::string text = serialise();

@@ -17,10 +17,18 @@ public:
   PrivateProfile() = default;
   explicit PrivateProfile(std::filesystem::path path) : path_(std::move(path)) { reload(); }
 
-  // Reads the file again; a missing or unreadable file is an empty profile.
+  // Settings files are a few kB; one past this is not loaded.
+  static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+  // Reads the file again. A missing file is an empty profile; so is one that is a folder, cannot be
+  // read, is not text or is past kMaxFileSize, and problem() then says so.
   void reload();
-  // Writes the whole profile with CR LF line ends; false when the file cannot be written.
+  // Writes the whole profile with CR LF line ends; false when the file cannot be written. A file
+  // that could not be read is never written over.
   bool save() const;
+
+  // The message for the user when the file exists but could not be used: its values are the defaults.
+  const std::optional<std::string>& problem() const { return problem_; }
 
   void parse(std::string_view text);
   std::string serialise() const;
@@ -47,6 +55,7 @@ private:
 
   std::filesystem::path path_;
   std::vector<Line> lines_;
+  std::optional<std::string> problem_;
 };
 
 // Number at the start of a text (optional sign, decimal digits, blanks before); nothing otherwise.

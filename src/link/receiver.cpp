@@ -2,64 +2,100 @@
 
 #include <algorithm>
 
-#include "link/frame.h"
-
 namespace bms::link {
 
-namespace {
-// Bytes before a marker that belong to its frame: address, two length bytes, board type, command.
-constexpr std::size_t kBeforeMarker = 5;
-// Tail kept even without a candidate, so a header whose marker has not arrived yet survives.
-constexpr std::size_t kHeaderTail = kBeforeMarker + 1;
-} // namespace
+// Marks a frame as being handled for as long as its handler runs, and applies a reset asked for
+// meanwhile once it returns or throws.
+class Receiver::HandlingScope {
+public:
+  explicit HandlingScope(Receiver& r) : r_(r) { r_.handling_ = true; }
+  ~HandlingScope() {
+    r_.handling_ = false;
+    if (r_.resetWhileHandling_) {
+      r_.resetWhileHandling_ = false;
+      r_.scanner_.clear();
+    }
+  }
+  HandlingScope(const HandlingScope&) = delete;
+  HandlingScope& operator=(const HandlingScope&) = delete;
 
-void Receiver::expire(std::int64_t nowMs) {
-  if (!held_.empty() && nowMs - lastByteMs_ > kStaleAfterMs) held_.clear();
-}
+private:
+  Receiver& r_;
+};
 
 void Receiver::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
-  expire(nowMs);
+  if (handling_) {
+    wait({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), nowMs, false});
+    return;
+  }
+  runWaiting(); // left behind by a handler that threw
+  take(bytes, nowMs);
+  runWaiting();
+}
+
+void Receiver::expire(std::int64_t nowMs) {
+  if (handling_) {
+    // Later expiries decide everything an earlier one in a row would.
+    if (!waiting_.empty() && waiting_.back().expiry)
+      waiting_.back().nowMs = std::max(waiting_.back().nowMs, nowMs);
+    else
+      wait({{}, nowMs, true});
+    return;
+  }
+  runWaiting();
+  expireNow(nowMs);
+}
+
+void Receiver::reset() {
+  waiting_.clear();
+  waitingBytes_ = 0;
+  if (handling_)
+    resetWhileHandling_ = true; // the frame in hand stays valid until its handler returns
+  else
+    scanner_.clear();
+}
+
+void Receiver::take(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+  expireNow(nowMs);
   if (bytes.empty()) return;
   lastByteMs_ = nowMs;
-  held_.insert(held_.end(), bytes.begin(), bytes.end());
+  scanner_.append(bytes);
+  handOnFrames();
+  scanner_.compact();
+}
 
-  const std::uint8_t* buf = held_.data();
-  const std::size_t n = held_.size();
-  std::size_t consumedUpTo = 0;   // end of the last frame handed on; nothing before it is kept
-  std::size_t firstIncomplete = n; // start of the earliest frame still waiting for bytes
-
-  std::size_t i = kBeforeMarker;
-  while (i + 1 < n) {
-    if (buf[i] != kMarker1 || buf[i + 1] != kMarker2) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i - kBeforeMarker;
-    const std::size_t total = ((std::size_t{buf[start + 1]} << 8) | buf[start + 2]) + 4;
-    if (total > kMaxFrameSize) {
-      ++i;
-      continue;
-    }
-    if (start + total > n) {
-      firstIncomplete = std::min(firstIncomplete, start);
-      ++i;
-      continue;
-    }
-    if (checksum(std::span(buf + start + 1, total - 2)) != buf[start + total - 1]) {
-      ++i;
-      continue;
-    }
-    // Frames are handed on as soon as they are whole; an earlier candidate that would overlap is dropped.
-    sink_(std::span(buf + start, total));
-    consumedUpTo = start + total;
-    firstIncomplete = n;
-    i += total;
+void Receiver::handOnFrames() {
+  // The scanner counts a frame as used before it is returned, so a handler that throws does not
+  // get it again; its bytes stay untouched until the handler returns.
+  while (const auto frame = scanner_.next()) {
+    HandlingScope scope(*this);
+    sink_(*frame);
   }
+}
 
-  const std::size_t headerTail = n > kHeaderTail ? n - kHeaderTail : 0;
-  const std::size_t keepFrom = std::max(consumedUpTo, std::min(firstIncomplete, headerTail));
-  held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+void Receiver::expireNow(std::int64_t nowMs) {
+  if (!scanner_.empty() && nowMs - lastByteMs_ > kStaleAfterMs) scanner_.clear();
+}
+
+void Receiver::wait(Waiting event) {
+  waitingBytes_ += event.bytes.size();
+  waiting_.push_back(std::move(event));
+  while (waitingBytes_ > kMaxWaitingBytes && waiting_.size() > 1) {
+    waitingBytes_ -= waiting_.front().bytes.size();
+    waiting_.pop_front();
+  }
+}
+
+void Receiver::runWaiting() {
+  while (!waiting_.empty()) {
+    Waiting event = std::move(waiting_.front());
+    waiting_.pop_front();
+    waitingBytes_ -= event.bytes.size();
+    if (event.expiry)
+      expireNow(event.nowMs);
+    else
+      take(event.bytes, event.nowMs);
+  }
 }
 
 } // namespace bms::link
-

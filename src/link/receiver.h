@@ -1,14 +1,23 @@
 #pragma once
-// Finds frames in the received byte stream by their marker and checksum. Unlike a scan of each
-// receive event on its own, an incomplete frame at the end of an event is kept and completed by
-// the next bytes, so a frame split across events or an event of any size loses nothing. Memory is
-// bounded: at most the longest possible frame plus the newest event is held.
+// Turns receive events into frames. Unlike a scan of each receive event on its own, an incomplete
+// frame at the end of an event is kept and completed by the next bytes, so a frame split across
+// events or an event of any size loses nothing. Memory is bounded: at most the longest possible
+// frame plus the newest event is held.
+//
+// The frame handler may call back into the receiver, directly or through a nested event loop (a
+// modal box opened by a decoder runs the poll tick and the port's receive events): bytes received
+// meanwhile wait and are scanned after the handler returns, and an expiry or reset asked for
+// meanwhile takes effect then. Frames are never handed on while another one is being handled, and
+// a frame whose handler throws is not handed on again.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <vector>
+
+#include "link/frame_scanner.h"
 
 namespace bms::link {
 
@@ -17,7 +26,9 @@ public:
   // A partial frame with no new bytes for this long is dropped.
   static constexpr std::int64_t kStaleAfterMs = 100;
   // Longest frame recognised: the size of the copy a frame is decoded from.
-  static constexpr std::size_t kMaxFrameSize = 5000;
+  static constexpr std::size_t kMaxFrameSize = FrameScanner::kMaxFrameSize;
+  // Bytes that may wait while a frame is being handled; past this the oldest waiting events are dropped.
+  static constexpr std::size_t kMaxWaitingBytes = 64 * 1024;
 
   using FrameSink = std::function<void(std::span<const std::uint8_t> frame)>;
 
@@ -29,13 +40,34 @@ public:
   // Drops the held partial frame when it has gone stale (also done by receive()).
   void expire(std::int64_t nowMs);
 
-  std::size_t heldBytes() const { return held_.size(); }
-  void reset() { held_.clear(); }
+  // Forgets every byte received so far.
+  void reset();
+
+  // Bytes kept for frames still arriving, and bytes waiting for a handler to return.
+  std::size_t heldBytes() const { return scanner_.size() + waitingBytes_; }
 
 private:
+  // A receive event or an expiry that arrived while a frame was being handled.
+  struct Waiting {
+    std::vector<std::uint8_t> bytes;
+    std::int64_t nowMs = 0;
+    bool expiry = false;
+  };
+  class HandlingScope;
+
+  void take(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
+  void handOnFrames();
+  void expireNow(std::int64_t nowMs);
+  void wait(Waiting event);
+  void runWaiting();
+
   FrameSink sink_;
-  std::vector<std::uint8_t> held_;
+  FrameScanner scanner_;
   std::int64_t lastByteMs_ = 0;
+  bool handling_ = false;
+  bool resetWhileHandling_ = false;
+  std::deque<Waiting> waiting_;
+  std::size_t waitingBytes_ = 0;
 };
 
 } // namespace bms::link

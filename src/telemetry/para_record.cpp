@@ -1,8 +1,10 @@
 #include "telemetry/para_record.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
+#include "link/file_read.h"
 #include "link/little_endian.h"
 #include "link/private_profile.h"
 
@@ -50,12 +52,13 @@ void applyPollFileImage(ModuleTable& table, const PollFileImage& image) {
 std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8_t> buffer, std::size_t offset,
                          const Inform& inform) {
   if (!ensureExists(path, para_message::kNoFileForRead, inform)) return 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  in.seekg(static_cast<std::streamoff>(offset));
-  if (!in) return 0;
-  in.read(reinterpret_cast<char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
-  return static_cast<std::size_t>(in.gcount());
+  const link::FileContent part = link::readFilePart(path, offset, buffer.size());
+  if (!part.read()) {
+    if (inform) inform(link::unusableFileText(path, part.reason) + ": the module selection and periods are not read from it.");
+    return 0;
+  }
+  std::copy(part.bytes.begin(), part.bytes.end(), buffer.begin());
+  return part.bytes.size();
 }
 
 bool writePollFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t offset,

@@ -40,7 +40,8 @@ PollFileImage pollFileImage(const ModuleTable& table);
 void applyPollFileImage(ModuleTable& table, const PollFileImage& image);
 
 // Reads up to buffer.size() bytes at `offset`. A missing file is created empty after the message
-// "No paraRecord.dat for read！". Returns the bytes read; the rest of the buffer keeps its contents.
+// "No paraRecord.dat for read！"; one that is a folder or cannot be read is reported and left alone.
+// Returns the bytes read; the rest of the buffer keeps its contents.
 std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8_t> buffer, std::size_t offset,
                          const Inform& inform);
 // Writes the bytes at `offset`, creating a missing file after "No paraRecord.dat for write!".

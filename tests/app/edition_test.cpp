@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/edition.h"
 #include "app_test_support.h"
+#include "support/bad_files.h"
 
 namespace bms::app {
 namespace {
@@ -63,12 +66,36 @@ TEST_F(EditionTest, FirstByteDecidesLabelAndCalibrationPoints) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(EditionTest, UnreadableVersionFileReadsAsBmsWithoutMessage) {
-  std::filesystem::create_directory(file); // a folder where the file should be
-  edition.load();
-  EXPECT_EQ(edition.value(), 0);
-  EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_FALSE(edition.file().write(1)); // and writing is skipped, not a crash
+TEST_F(EditionTest, VersionFileThatCannotBeReadIsReportedAndReadsAsBms) {
+  // Binary content is what this file holds: its first byte counts, as above, however long it is.
+  struct Expected {
+    int value;
+    const char* message; // nullptr: none
+  };
+  const std::map<std::string, Expected> expected = {
+      {"folder", {0, "Version.dat cannot be used (it is a folder): the BMS edition is used."}},
+      {"unreadable", {0, "Version.dat cannot be used (it cannot be opened ("}},
+      {"binary garbage", {0, nullptr}},
+      {"huge", {0xC7, nullptr}},
+  };
+  for (const ::bms::test::BadFile& bad : ::bms::test::badFiles()) {
+    test::TempFolder where;
+    const auto path = where.path() / "Version.dat";
+    if (!bad.make(path)) continue; // running as root: every file is readable
+    test::ScriptedDialogs shown;
+    Edition e(path, shown);
+    e.load();
+    const Expected& want = expected.at(bad.kind);
+    EXPECT_EQ(e.value(), want.value) << bad.kind;
+    if (want.message) {
+      ASSERT_EQ(shown.messages.size(), 1u) << bad.kind;
+      EXPECT_EQ(shown.messages[0].rfind(want.message, 0), 0u) << shown.messages[0];
+    } else {
+      EXPECT_TRUE(shown.messages.empty()) << bad.kind;
+    }
+  }
+  std::filesystem::create_directory(file);
+  EXPECT_FALSE(edition.file().write(1)); // writing into a folder is skipped, not a crash
 }
 
 TEST_F(EditionTest, SelectingWritesTheFirstByteOnlyAndReloadsThePoints) {

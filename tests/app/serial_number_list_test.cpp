@@ -70,14 +70,14 @@ TEST(SerialNumberList, LongSerialNumbersAreCutToTwentyNineBytesWithoutSplittingA
   EXPECT_EQ(list.entry(2), std::string(28, 'B'));
 }
 
-TEST(SerialNumberList, StoreWritesAllSixtyFourKeysAndCountsTheNonEmptyOnes) {
+TEST(SerialNumberList, StoreWritesAllSixtyFourKeysAndTheHighestUsedEntryAsTotal) {
   SerialNumberList list;
   list.set(1, "A-1");
   list.set(2, "B-2");
   list.set(40, "C-40");
   link::PrivateProfile profile;
   list.store(profile);
-  EXPECT_EQ(profile.value("SequenceNum", "TotalNum"), "3");
+  EXPECT_EQ(profile.value("SequenceNum", "TotalNum"), "40");
   EXPECT_EQ(profile.value("SequenceNum", "Num1"), "A-1");
   EXPECT_EQ(profile.value("SequenceNum", "Num40"), "C-40");
   EXPECT_EQ(profile.value("SequenceNum", "Num3"), "");
@@ -102,6 +102,24 @@ TEST(SerialNumberList, RoundTripThroughTheSettingsFile) {
   EXPECT_EQ(link::PrivateProfile(path).value("CommSeting", "commset"), "COM4");
   const std::string text = test::readAll(path);
   EXPECT_NE(text.find("TotalNum=35\r\n"), std::string::npos);
+}
+
+TEST(SerialNumberList, ListWithGapsSurvivesRestarts) {
+  test::TempFolder folder;
+  const auto path = folder.path() / "ParaSeting.ini";
+  SerialNumberList list;
+  list.set(2, "BAT-2");
+  list.set(5, "BAT-5");
+  for (int run = 0; run < 3; ++run) { // the first close, then two restarts each ending in a close
+    link::PrivateProfile settings(path);
+    list.store(settings);
+    ASSERT_TRUE(settings.save());
+    list = SerialNumberList{};
+    list.load(link::PrivateProfile(path));
+    EXPECT_EQ(list.entry(2), "BAT-2") << "after run " << run;
+    EXPECT_EQ(list.entry(5), "BAT-5") << "after run " << run;
+    EXPECT_EQ(list.count(), 2u) << "after run " << run;
+  }
 }
 
 TEST(SerialNumberList, LineBreaksInAnEntryCannotBreakTheFile) {

@@ -5,6 +5,7 @@
 
 #include "calibration/calibration_grids.h"
 #include "calibration/kb_file.h"
+#include "support/bad_files.h"
 #include "support/temp_dir.h"
 
 namespace bms::calibration {
@@ -105,6 +106,22 @@ TEST(KbFile, UnreadableFileIsNotApplied) {
   std::ofstream(dir.path() / "short.kb", std::ios::binary) << repeat("10000\t", 20);
   EXPECT_FALSE(readKbFile(dir.path() / "short.kb", Layout::SixPoint).has_value());
   EXPECT_FALSE(writeKbFile(dir.path() / "no-such-folder" / "x.kb", std::vector<long long>(29, 1), Layout::SixPoint));
+}
+
+TEST(KbFile, DamagedFileIsRefusedWithoutThrowing) {
+  for (const test::BadFile& bad : test::badFiles()) {
+    test::TempDir dir;
+    const auto path = dir.path() / "coefficients.kb";
+    if (!bad.make(path)) continue; // running as root: every file is readable
+    EXPECT_FALSE(readKbFile(path, Layout::SixPoint).has_value()) << bad.kind;
+  }
+  // Values followed by more than the cap of blanks: refused, where the values alone would load.
+  test::TempDir dir;
+  const auto path = dir.path() / "padded.kb";
+  std::ofstream(path, std::ios::binary) << repeat("10000\t", 29);
+  EXPECT_TRUE(readKbFile(path, Layout::SixPoint).has_value());
+  std::filesystem::resize_file(path, kMaxKbFileSize + 1);
+  EXPECT_FALSE(readKbFile(path, Layout::SixPoint).has_value());
 }
 
 TEST(KbFile, BackupOfTheLastReadCoefficients) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "link/port_settings.h"
 #include "link/private_profile.h"
+#include "support/bad_files.h"
 #include "support/temp_dir.h"
 
 using namespace bms::link;
@@ -58,4 +60,34 @@ TEST(PrivateProfile, DamagedFileNeverBreaksReading) {
   EXPECT_EQ(p.readInt("CommSeting", "baudrate", 9600), 4800);
   EXPECT_EQ(p.readString("CommSeting", "commset", "COM1"), "COM7");
   EXPECT_EQ(p.readInt("Nope", "nope", -1), -1);
+}
+
+TEST(PrivateProfile, FileThatCannotBeReadGivesTheDefaultsAMessageAndIsNotWrittenOver) {
+  const std::map<std::string, std::string> reasons = {{"folder", "(it is a folder)"},
+                                                      {"unreadable", "(it cannot be opened ("},
+                                                      {"binary garbage", "(it is not a text file)"},
+                                                      {"huge", "(it is larger than 1024 kB)"}};
+  for (const bms::test::BadFile& bad : bms::test::badFiles()) {
+    bms::test::TempDir dir;
+    const auto path = dir.path() / "ParaSeting.ini";
+    if (!bad.make(path)) continue; // running as root: every file is readable
+    const bool folder = std::filesystem::is_directory(path);
+    const auto size = folder ? 0 : std::filesystem::file_size(path);
+    const auto written = std::filesystem::last_write_time(path);
+
+    PrivateProfile p(path);
+    ASSERT_TRUE(p.problem()) << bad.kind;
+    EXPECT_EQ(p.problem()->rfind("ParaSeting.ini cannot be used " + reasons.at(bad.kind), 0), 0u) << *p.problem();
+    EXPECT_EQ(PortSettings::read(p).portName, "COM1") << bad.kind;
+    PortSettings::write(p, "COM9", "19200");
+    EXPECT_FALSE(p.save()) << bad.kind;
+
+    EXPECT_EQ(std::filesystem::is_directory(path), folder) << bad.kind;
+    if (!folder) {
+      EXPECT_EQ(std::filesystem::file_size(path), size) << bad.kind;
+    }
+    EXPECT_EQ(std::filesystem::last_write_time(path), written) << bad.kind;
+  }
+  bms::test::TempDir dir;
+  EXPECT_FALSE(PrivateProfile(dir.path() / "missing.ini").problem()); // a first start is no problem
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 #include "link/frame.h"
 #include "link/receiver.h"
@@ -14,12 +16,66 @@ struct Collector {
   Receiver receiver{[this](std::span<const std::uint8_t> f) { frames.emplace_back(f.begin(), f.end()); }};
 };
 
+// Records frames and, while the first one is being handled, calls back into the receiver.
+struct ReentrantCollector {
+  std::function<void(Receiver&)> duringFirstFrame;
+  std::vector<Bytes> frames;
+  int depth = 0;
+  bool reentered = false;
+  Receiver receiver{[this](std::span<const std::uint8_t> f) {
+    reentered = reentered || depth > 0;
+    ++depth;
+    const Bytes copy(f.begin(), f.end());
+    if (frames.empty() && duringFirstFrame) duringFirstFrame(receiver);
+    // The frame handed in must still be intact after the callbacks.
+    EXPECT_TRUE(std::equal(f.begin(), f.end(), copy.begin(), copy.end()));
+    frames.push_back(copy);
+    --depth;
+  }};
+};
+
 Bytes telemetry(std::uint8_t address, std::uint8_t fill) { return buildResponse(address, 0x83, 0, Bytes(96, fill)); }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+// Delivers the stream cut at every position, and byte by byte; each time exactly `expected` comes out.
+void expectAtEveryCut(const Bytes& stream, const std::vector<Bytes>& expected, const std::string& name) {
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    Collector c;
+    c.receiver.receive(std::span(stream).first(cut), 10);
+    c.receiver.receive(std::span(stream).subspan(cut), 20);
+    ASSERT_EQ(c.frames, expected) << name << ", cut at " << cut;
+  }
+  Collector c;
+  for (std::size_t i = 0; i < stream.size(); ++i) c.receiver.receive(std::span(stream).subspan(i, 1), std::int64_t(i));
+  EXPECT_EQ(c.frames, expected) << name << ", byte by byte";
+}
+
+// Line noise holding a false marker: command 0x83 with a length the catalogue does not accept
+// (30), whose checksum passes by chance. Its span of 34 bytes covers `inner`, placed at offset 12.
+Bytes falseFrameCovering(const Bytes& inner) {
+  Bytes stream{0x01, 0x00, 30, 0x01, 0x83, 0x55, 0xAA, 0x00, 0x10, 0x20, 0x30, 0x40};
+  stream.insert(stream.end(), inner.begin(), inner.end());
+  while (stream.size() < 40) stream.push_back(0x5A);
+  const std::size_t total = 34;
+  const unsigned rest = checksum(std::span(stream).subspan(1, total - 2)) - stream[7];
+  stream[7] = static_cast<std::uint8_t>(stream[total - 1] - rest); // makes the checksum pass
+  EXPECT_TRUE(checksumIntact(std::span(stream).first(total)));
+  return stream;
+}
+
+// A telemetry answer whose data hold a false frame (command 0x83, length 20, checksum passing).
+Bytes telemetryHoldingFalseFrame() {
+  Bytes data(96, 0x11);
+  const Bytes inner{0x07, 0x00, 20, 0x01, 0x83, 0x55, 0xAA};
+  std::copy(inner.begin(), inner.end(), data.begin() + 10);
+  data[10 + 23] = checksum(std::span(data).subspan(11, 22));
+  EXPECT_TRUE(checksumIntact(std::span(data).subspan(10, 24)));
+  return buildResponse(1, 0x83, 0, data);
 }
 
 } // namespace
@@ -110,4 +166,123 @@ TEST(Receiver, MemoryStaysBoundedWhateverArrives) {
   c.frames.clear();
   c.receiver.receive(oneMarkerFrame, 1000);
   EXPECT_EQ(c.frames.size(), 1u);
+}
+
+TEST(Receiver, FalseMarkerPassingItsChecksumDoesNotSwallowARealFrame) {
+  const Bytes login = buildResponse(1, 0x81, 0), answer = telemetry(1, 0x66);
+  const Bytes holding = telemetryHoldingFalseFrame();
+  const Bytes unlisted = buildResponse(1, 0x83, 0, Bytes(25, 0x00)); // L = 30: not a length 0x83 has
+  const Bytes rejected = buildResponse(1, 0x85, 0, Bytes(4, 0x00));   // a code the catalogue rejects
+  struct Case {
+    const char* name;
+    Bytes stream;
+    std::vector<Bytes> expected;
+  };
+  const Case cases[] = {
+      {"short answer inside the false frame", falseFrameCovering(login), {login}},
+      {"long answer starting inside it", falseFrameCovering(answer), {answer}},
+      {"false frame inside an answer", telemetryHoldingFalseFrame(), {holding}},
+      {"false frame inside an answer, then another", concat({holding, login}), {holding, login}},
+      {"unlisted length on its own", unlisted, {unlisted}},
+      {"rejected code on its own, then an answer", concat({rejected, login}), {rejected, login}},
+  };
+  for (const Case& c : cases) expectAtEveryCut(c.stream, c.expected, c.name);
+}
+
+TEST(Receiver, EveryFrameOfNoisyStreamIsFoundAtAnyEventSize) {
+  // Answers between garbage and false markers with random lengths, as on a noisy line.
+  std::mt19937 rng(11);
+  Bytes stream;
+  std::vector<Bytes> sent;
+  const auto add = [&](const Bytes& bytes) { stream.insert(stream.end(), bytes.begin(), bytes.end()); };
+  while (stream.size() < 300000) {
+    switch (rng() % 4) {
+    case 0: {
+      Bytes data(96);
+      for (auto& b : data) b = static_cast<std::uint8_t>(rng());
+      sent.push_back(buildResponse(1, 0x83, 0, data));
+      add(sent.back());
+      break;
+    }
+    case 1:
+      sent.push_back(buildResponse(1, 0x81, 0));
+      add(sent.back());
+      break;
+    case 2:
+      for (int i = 0, n = int(rng() % 64); i < n; ++i) stream.push_back(static_cast<std::uint8_t>(rng()));
+      break;
+    default: add({0x01, std::uint8_t(rng()), std::uint8_t(rng()), 0x01, 0x83, 0x55, 0xAA, 0x55, 0xAA});
+    }
+  }
+  for (std::size_t eventSize : {1u, 7u, 64u, 1000u, 4096u}) {
+    std::vector<Bytes> got;
+    Receiver receiver([&](std::span<const std::uint8_t> f) { got.emplace_back(f.begin(), f.end()); });
+    for (std::size_t pos = 0; pos < stream.size(); pos += eventSize)
+      receiver.receive(std::span(stream).subspan(pos, std::min(eventSize, stream.size() - pos)), 0);
+    // Every answer, in order; false frames that pass their checksum by chance may come in between.
+    std::size_t found = 0;
+    for (const Bytes& f : got)
+      if (found < sent.size() && f == sent[found]) ++found;
+    EXPECT_EQ(found, sent.size()) << "events of " << eventSize << " bytes";
+  }
+}
+
+TEST(Receiver, HandlerMayCallBackIntoTheReceiver) {
+  const Bytes a = buildResponse(1, 0x81, 0), b = telemetry(1, 0x22), c = telemetry(2, 0x33), d = telemetry(3, 0x44);
+  const Bytes e = telemetry(4, 0x55);
+  const auto dHead = std::span(d).first(40), dTail = std::span(d).subspan(40);
+  const auto cHead = std::span(c).first(50), cTail = std::span(c).subspan(50);
+  struct Case {
+    const char* name;
+    std::function<void(Receiver&)> duringFirstFrame; // the first event is a, b and the head of d, at 0 ms
+    std::vector<Bytes> expected;
+  };
+  const Case cases[] = {
+      {"bytes arriving meanwhile are scanned after it",
+       [&](Receiver& r) { r.receive(concat({Bytes(dTail.begin(), dTail.end()), c}), 5); },
+       {a, b, d, c}},
+      {"an expiry meanwhile drops the partial frame after it",
+       [&](Receiver& r) {
+         r.expire(1000);
+         r.receive(dTail, 1001); // too late for the head
+       },
+       {a, b}},
+      {"a nested loop of events and ticks keeps their order",
+       [&](Receiver& r) {
+         r.receive(dTail, 5);
+         r.expire(50);
+         r.receive(cHead, 60);
+         r.expire(500); // the head of c is stale by now
+         r.receive(cTail, 600);
+         r.receive(e, 610);
+       },
+       {a, b, d, e}},
+      {"a reset meanwhile drops what came before it",
+       [&](Receiver& r) {
+         r.receive(c, 1);
+         r.reset();
+         r.receive(e, 2);
+       },
+       {a, e}},
+  };
+  for (const Case& k : cases) {
+    ReentrantCollector rc;
+    rc.duringFirstFrame = k.duringFirstFrame;
+    rc.receiver.receive(concat({a, b, Bytes(dHead.begin(), dHead.end())}), 0);
+    EXPECT_EQ(rc.frames, k.expected) << k.name;
+    EXPECT_FALSE(rc.reentered) << k.name;
+    EXPECT_LE(rc.receiver.heldBytes(), 6u) << k.name;
+  }
+}
+
+TEST(Receiver, FrameWhoseHandlerThrowsIsNotHandedOnAgain) {
+  const Bytes a = buildResponse(1, 0x81, 0), b = telemetry(1, 0x22), d = telemetry(3, 0x44);
+  std::vector<Bytes> frames;
+  Receiver receiver([&](std::span<const std::uint8_t> f) {
+    frames.emplace_back(f.begin(), f.end());
+    if (frames.size() == 1) throw std::runtime_error("handler failed");
+  });
+  EXPECT_THROW(receiver.receive(concat({a, b, Bytes(d.begin(), d.begin() + 40)}), 0), std::runtime_error);
+  receiver.receive(std::span(d).subspan(40), 5);
+  EXPECT_EQ(frames, (std::vector<Bytes>{a, b, d}));
 }

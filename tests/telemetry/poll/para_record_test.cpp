@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "link/frame.h"
 #include "link/link_state.h"
+#include "support/bad_files.h"
 #include "support/temp_dir.h"
 #include "telemetry/para_record.h"
 
@@ -172,6 +174,39 @@ TEST_F(SettingsFixture, DamagedFlagsTickTheBoxButOnlyOnePolls) {
   EXPECT_TRUE(table.present(11));
   EXPECT_EQ(table.multiPeriod, 1000);
   EXPECT_EQ(table.singlePeriod, 0);
+}
+
+TEST_F(SettingsFixture, FileThatCannotBeReadIsReportedAndLeavesTheTable) {
+  // Garbage is read as flags and periods like any content (DamagedFlagsTickTheBoxButOnlyOnePolls);
+  // of a huge file only the first 264 bytes are read.
+  const std::map<std::string, std::string> messages = {
+      {"folder", "ParaRecord.dat cannot be used (it is a folder): the module selection and periods are not read from it."},
+      {"unreadable", "ParaRecord.dat cannot be used (it cannot be opened ("}};
+  for (const test::BadFile& bad : test::badFiles()) {
+    test::TempDir folder;
+    const auto path = folder.path() / "ParaRecord.dat";
+    if (!bad.make(path)) continue; // running as root: every file is readable
+    ModuleTable t;
+    t.presence[5] = 1;
+    t.multiPeriod = 9;
+    std::vector<std::string> shown;
+    readPollTable(t, path, [&](const std::string& m) { shown.push_back(m); });
+    if (messages.count(bad.kind)) {
+      ASSERT_EQ(shown.size(), 1u) << bad.kind;
+      EXPECT_EQ(shown[0].rfind(messages.at(bad.kind), 0), 0u) << shown[0];
+      EXPECT_EQ(t.presence[5], 1) << bad.kind;
+      EXPECT_EQ(t.multiPeriod, 9) << bad.kind;
+    } else {
+      EXPECT_TRUE(shown.empty()) << bad.kind;
+      link::Bytes start(kPollFileSize);
+      std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(start.data()), kPollFileSize);
+      EXPECT_EQ(pollFileImage(t), [&] {
+        PollFileImage image{};
+        std::copy(start.begin(), start.end(), image.begin());
+        return image;
+      }()) << bad.kind;
+    }
+  }
 }
 
 TEST_F(SettingsFixture, TableRoundTripsThroughTheFile) {

@@ -1,0 +1,27 @@
+#pragma once
+// Reads settings and data files without exceptions and within a size cap. A folder, a file that
+// cannot be opened or read, or one past the cap comes back with the reason in words for the user.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace bms::link {
+
+struct FileContent {
+  enum class Status { Read, Missing, Folder, Unreadable, TooLarge };
+  Status status = Status::Missing;
+  std::string bytes;  // what was read (Read only)
+  std::string reason; // why it was not read: "it is a folder", "it cannot be opened (Permission denied)"
+  bool read() const { return status == Status::Read; }
+};
+
+// The whole file, when it holds at most `maxBytes` bytes; never more than that is loaded.
+FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxBytes);
+// Up to `count` bytes from `offset`; a short file gives fewer, and its size is no problem.
+FileContent readFilePart(const std::filesystem::path& path, std::size_t offset, std::size_t count);
+
+// "<file name> cannot be used (<reason>)", the start of every message about such a file.
+std::string unusableFileText(const std::filesystem::path& path, const std::string& reason);
+
+} // namespace bms::link
