@@ -64,6 +64,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also when piped
   bms::ui::Application application(argc, argv);
   if (argc != 3 && argc != 4) {
     std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS]\n", stderr);
