@@ -28,9 +28,9 @@ void Receiver::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) 
     wait({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), nowMs, false});
     return;
   }
-  if (!waiting_.empty()) runWaiting(); // left behind by a handler that threw
+  runWaiting(); // left behind by a handler that threw
   take(bytes, nowMs);
-  if (!waiting_.empty()) runWaiting();
+  runWaiting();
 }
 
 void Receiver::expire(std::int64_t nowMs) {
