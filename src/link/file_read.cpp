@@ -37,9 +37,10 @@ FileContent open(const std::filesystem::path& path, std::ifstream& in) {
 
 // Reads up to `limit` bytes; the stream's read() turns the buffer's errors into its bad bit.
 bool readUpTo(std::ifstream& in, std::size_t limit, FileContent& result) {
-  constexpr std::size_t kChunk = 64 * 1024;
+  std::size_t chunk = 4096; // settings files fit in one; larger reads grow the step
   while (result.bytes.size() < limit) {
-    const std::size_t want = std::min(kChunk, limit - result.bytes.size());
+    const std::size_t want = std::min(chunk, limit - result.bytes.size());
+    chunk = std::min<std::size_t>(chunk * 2, 1 << 20);
     const std::size_t had = result.bytes.size();
     result.bytes.resize(had + want);
     errno = 0;

@@ -1,30 +1,25 @@
 #include "link/frame.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bms::link {
 
 std::uint8_t checksum(std::span<const std::uint8_t> run) {
-  // Eight bytes at a time into four 16-bit lanes (even and odd bytes added separately); a lane
-  // takes 128 words of two bytes of 255 before it could overflow, so the lanes are folded then.
-  constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
-  constexpr std::size_t kWordsPerFold = 128;
   const std::uint8_t* p = run.data();
   std::size_t left = run.size();
-  unsigned sum = 0;
-  while (left >= 8) {
-    const std::size_t words = std::min(left / 8, kWordsPerFold);
-    std::uint64_t lanes = 0;
-    for (std::size_t w = 0; w < words; ++w, p += 8) {
-      std::uint64_t x;
-      std::memcpy(&x, p, 8);
-      lanes += (x & kEvenBytes) + ((x >> 8) & kEvenBytes);
-    }
-    left -= words * 8;
-    for (int lane = 0; lane < 4; ++lane) sum += static_cast<unsigned>((lanes >> (16 * lane)) & 0xFFFF);
-  }
+  std::uint64_t sum = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: the sum of absolute differences from zero adds eight bytes per half.
+  __m128i halves = _mm_setzero_si128();
+  for (; left >= 16; left -= 16, p += 16)
+    halves = _mm_add_epi64(halves, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128()));
+  sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+#endif
   for (; left > 0; --left) sum += *p++;
   return static_cast<std::uint8_t>(sum);
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
@@ -12,9 +11,14 @@ namespace bms::link {
 void FrameScanner::append(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return;
   buf_.insert(buf_.end(), bytes.begin(), bytes.end());
-  const bool oneIsWhole =
-      std::any_of(arriving_.begin(), arriving_.end(), [&](const Candidate& c) { return c.end() <= buf_.size(); });
-  if (oneIsWhole) rewind();
+  if (arriving_.empty()) return;
+  const auto whole =
+      std::find_if(arriving_.begin(), arriving_.end(), [&](const Candidate& c) { return c.end() <= buf_.size(); });
+  if (whole == arriving_.end()) return;
+  // Candidates before it stay undecided as they were; a waiting one may have waited for it.
+  std::size_t from = whole->start;
+  if (!waiting_.empty()) from = std::min(from, waiting_.front().start);
+  rewindTo(from);
 }
 
 std::optional<std::span<const std::uint8_t>> FrameScanner::next() {
@@ -37,7 +41,7 @@ bool FrameScanner::scan() {
       break;
     }
     i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buf_.data());
-    if (buf_[i + 1] != kMarker2) {
+    if (buf_[i + 1] != kMarker2 || lengthAt(i) + 4 > kMaxFrameSize) {
       ++i;
       continue;
     }
@@ -61,7 +65,8 @@ std::size_t FrameScanner::examine(std::size_t marker) {
   if (!intact(*c)) return marker + 1;
 
   // A whole frame that starts inside a waiting candidate wins over it.
-  std::erase_if(waiting_, [&](const Candidate& w) { return w.start < c->start && c->start < w.end(); });
+  if (!waiting_.empty())
+    std::erase_if(waiting_, [&](const Candidate& w) { return w.start < c->start && c->start < w.end(); });
 
   if (acceptedPair(*c)) {
     handOn(*c);
@@ -80,11 +85,9 @@ std::size_t FrameScanner::examine(std::size_t marker) {
 }
 
 std::optional<FrameScanner::Candidate> FrameScanner::candidateAt(std::size_t marker) const {
-  const std::size_t start = marker - kBeforeMarker;
-  const std::size_t length = (std::size_t{buf_[start + 1]} << 8) | buf_[start + 2];
-  const std::size_t total = length + 4;
+  const std::size_t total = lengthAt(marker) + 4;
   if (total > kMaxFrameSize) return std::nullopt;
-  return Candidate{start, total};
+  return Candidate{marker - kBeforeMarker, total};
 }
 
 bool FrameScanner::acceptedPair(const Candidate& c) const {
@@ -121,19 +124,18 @@ bool FrameScanner::innerFrameWins(const Candidate& outer, bool& innerStillArrivi
 
 void FrameScanner::handOn(const Candidate& c) {
   // Whatever waited is decided now: the ones that overlap c were dropped when c was found.
-  ready_.insert(ready_.end(), waiting_.begin(), waiting_.end());
+  if (!waiting_.empty()) {
+    ready_.insert(ready_.end(), waiting_.begin(), waiting_.end());
+    waiting_.clear();
+  }
   ready_.push_back(c);
-  waiting_.clear();
   arriving_.clear(); // each of them overlaps c
   floor_ = c.end();
 }
 
-void FrameScanner::rewind() {
-  std::size_t from = std::numeric_limits<std::size_t>::max();
-  if (!arriving_.empty()) from = arriving_.front().start;
-  if (!waiting_.empty()) from = std::min(from, waiting_.front().start);
-  arriving_.clear();
-  waiting_.clear();
+void FrameScanner::rewindTo(std::size_t from) {
+  std::erase_if(arriving_, [&](const Candidate& c) { return c.start >= from; });
+  std::erase_if(waiting_, [&](const Candidate& c) { return c.start >= from; });
   nextMarker_ = from + kBeforeMarker;
 }
 

@@ -9,7 +9,8 @@
 // its own with a length the catalogue does not accept is still handed on (validation reports it).
 //
 // The scan is incremental: bytes already examined are not examined again unless a candidate that
-// was still arriving has become whole, and then only from the earliest undecided candidate.
+// was still arriving has become whole, and then only from that candidate (or from a whole one
+// that waited).
 
 #include <cstddef>
 #include <cstdint>
@@ -56,13 +57,17 @@ private:
   // Decides the candidate whose marker is at `marker`; returns where the marker search goes on.
   std::size_t examine(std::size_t marker);
   std::optional<Candidate> candidateAt(std::size_t marker) const;
+  // The length field of the candidate whose marker is at `marker`.
+  std::size_t lengthAt(std::size_t marker) const {
+    return (std::size_t{buf_[marker - 4]} << 8) | buf_[marker - 3];
+  }
   bool intact(const Candidate& c) const;
   // Whether the candidate's command and length are a pair the catalogue accepts.
   bool acceptedPair(const Candidate& c) const;
   bool innerFrameWins(const Candidate& outer, bool& innerStillArriving) const;
   void handOn(const Candidate& c);
-  // Forgets the undecided candidates and scans again from the earliest of them.
-  void rewind();
+  // Forgets the undecided candidates from `from` on, to scan again from there.
+  void rewindTo(std::size_t from);
 
   std::vector<std::uint8_t> buf_;
   std::size_t used_ = 0;       // bytes at the front that no frame can use any more

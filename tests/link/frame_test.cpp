@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <random>
+
 #include "link/frame.h"
 
 using namespace bms::link;
@@ -22,6 +25,19 @@ TEST(Frame, LengthFieldIsBigEndianAndCoveredByTheChecksum) {
   Bytes damaged = frame;
   damaged[1] = 0x00; // a different length no longer fits the frame
   EXPECT_FALSE(checksumIntact(damaged));
+}
+
+TEST(Frame, ChecksumIsTheLowByteOfTheSumAtEveryLengthAndAlignment) {
+  std::mt19937 rng(3);
+  Bytes bytes(700);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  std::fill(bytes.begin() + 300, bytes.end(), 0xFF); // long runs of the largest byte
+  for (std::size_t from : {0u, 1u, 7u, 300u})
+    for (std::size_t length = 0; from + length <= bytes.size(); ++length) {
+      const auto run = std::span(bytes).subspan(from, length);
+      const unsigned sum = std::accumulate(run.begin(), run.end(), 0u);
+      ASSERT_EQ(checksum(run), static_cast<std::uint8_t>(sum)) << "from " << from << ", length " << length;
+    }
 }
 
 TEST(Frame, StatusOnlyResponseIsNineBytes) {
