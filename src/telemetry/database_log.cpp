@@ -45,7 +45,7 @@ std::string createTableSql(LogTable table) {
 
 std::string insertSql(LogTable table) {
   std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (" + joinedColumns(table, true) +
-                    ") VALUES (" + std::string(kNow);
+                    ") VALUES (COALESCE(?, " + std::string(kNow) + ")";
   const std::size_t bound = log_column::kValues.size() + (hasSerial(table) ? 1 : 0);
   for (std::size_t i = 0; i < bound; ++i) sql += ",?";
   sql += ")";
@@ -191,6 +191,7 @@ std::string DatabaseLog::write(const std::vector<DatabaseRow>& rows, bool& trans
   std::optional<QSqlError> failure;
   for (const DatabaseRow& r : rows) {
     QSqlQuery& insert = *statements_->insert[static_cast<std::size_t>(r.table)];
+    insert.addBindValue(r.loggedAt.empty() ? QVariant() : QVariant(qs(r.loggedAt)));
     if (hasSerial(r.table)) insert.addBindValue(QString::fromStdString(r.row.serial));
     for (const auto& value : r.row.values) insert.addBindValue(integerValue(value));
     const bool inserted = insert.exec();

@@ -1,7 +1,8 @@
 #pragma once
 // The telemetry database: DataAccess/Data.db, an SQLite file reached through Qt Sql. The tables
 // NoModule, SingleModule and MoreModule are created when missing; each logged record becomes one
-// row whose RecordTime the database sets from its local time at insertion. One connection stays open
+// row whose RecordTime is the local time the record was logged at (the database's local time at
+// insertion when the row does not say). One connection stays open
 // in WAL mode and every insert is a prepared statement with bound values, so a serial text with
 // quotes is stored as it is.
 //
@@ -30,6 +31,9 @@ struct DatabaseRow {
   LogTable table = LogTable::NoModule;
   LogRow row;
   bool forServer = false;
+  // RecordTime, "YYYY-MM-DD HH:MM:SS" local time: when the record was handed over for logging, so a
+  // row written late keeps the time of its record. Empty: the time of insertion.
+  std::string loggedAt;
 };
 
 class DatabaseLog {
@@ -54,7 +58,7 @@ public:
   std::string insert(const std::vector<DatabaseRow>& rows);
   // One row on its own.
   std::string insert(LogTable table, const LogRow& row, bool forServer = false) {
-    return insert(std::vector<DatabaseRow>{DatabaseRow{table, row, forServer}});
+    return insert(std::vector<DatabaseRow>{DatabaseRow{table, row, forServer, {}}});
   }
 
   std::filesystem::path path() const { return folder_ / kDatabaseFileName; }

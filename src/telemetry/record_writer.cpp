@@ -1,6 +1,7 @@
 #include "telemetry/record_writer.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,19 @@ namespace bms::telemetry {
 namespace {
 
 std::string countText(std::size_t n, const char* what) { return std::to_string(n) + " " + what; }
+
+// "YYYY-MM-DD HH:MM:SS" in local time, as the database's own datetime('now','localtime') writes it.
+std::string localTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[32];
+  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+}
 
 } // namespace
 
@@ -28,7 +42,7 @@ void RecordWriter::ensureStarted() {
 void RecordWriter::appendCsv(LogTable table, std::string line) {
   {
     std::lock_guard lock(mutex_);
-    if (stop_) return;
+    // After close the item stays queued and counts as not written.
     const auto i = static_cast<std::size_t>(table);
     csvQueues_[i].push(std::move(line));
     ++sinks_[i].queued;
@@ -40,8 +54,7 @@ void RecordWriter::appendCsv(LogTable table, std::string line) {
 void RecordWriter::insertDatabase(LogTable table, LogRow row, bool forServer) {
   {
     std::lock_guard lock(mutex_);
-    if (stop_) return;
-    databaseQueue_.push(DatabaseRow{table, std::move(row), forServer});
+    databaseQueue_.push(DatabaseRow{table, std::move(row), forServer, localTimeNow()});
     ++sinks_[sinkIndex(LogSink::Database)].queued;
     ensureStarted();
   }

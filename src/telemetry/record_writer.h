@@ -56,7 +56,8 @@ public:
 
   // Queues a CSV line (without its line end) for the table's file.
   void appendCsv(LogTable table, std::string line);
-  // Queues a database row; `forServer` also queues it in the outbox for forwarding.
+  // Queues a database row, stamped with the local time now as its RecordTime; `forServer` also
+  // queues it in the outbox for forwarding.
   void insertDatabase(LogTable table, LogRow row, bool forServer);
   // Asks the writer to open the database now (start-up), so a failure shows before the first record.
   void openDatabase();

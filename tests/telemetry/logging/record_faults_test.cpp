@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -274,7 +275,7 @@ TEST(RecordFaults, ADatabaseLockedForSecondsLosesNothing) {
   const auto dataAccess = dir.path() / "DataAccess";
   PacedBus bus(dir.path());
   ASSERT_TRUE(bus.ready());
-  Bmsctl poll(pollWords(dir.path(), 45, bus.port()), dir.path());
+  Bmsctl poll(pollWords(dir.path(), 60, bus.port()), dir.path());
   ASSERT_TRUE(poll.started());
   ASSERT_TRUE(waitUntil([&] { return lineCount(dataAccess / "MoreModule.csv") > 30; }, 20'000)) << poll.err();
 
@@ -296,6 +297,20 @@ TEST(RecordFaults, ADatabaseLockedForSecondsLosesNothing) {
   EXPECT_EQ(code, 0) << err;
   expectAllLogged(poll.out(), dataAccess);
   EXPECT_EQ(occurrences(err, "Fail to write database Data.db: database is locked"), 1u) << err;
+  // Rows written late keep the time of their record, not of their late insertion.
+  {
+    auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
+    const auto times = db.rows("SELECT RecordTime FROM MoreModule ORDER BY rowid");
+    const auto printed = printedRecords(poll.out());
+    ASSERT_EQ(times.size(), printed.size());
+    qint64 largest = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      const auto stored = QDateTime::fromString(times[i][0].toString(), "yyyy-MM-dd HH:mm:ss");
+      const auto polled = QDateTime::fromString(QString::fromStdString(printed[i][0]), "yyyy-MM-dd HH-mm-ss");
+      largest = std::max(largest, std::abs(stored.secsTo(polled)));
+    }
+    EXPECT_LE(largest, 1) << "seconds between a record and its row's RecordTime";
+  }
   EXPECT_EQ(occurrences(err, "is written again"), 1u) << err;
   std::cout << "[ figures  ] database locked 3 s: " << printedRecords(poll.out()).size() << " records polled; rows "
             << lateFigures(err, "Database [^ ]+") << "; lost "

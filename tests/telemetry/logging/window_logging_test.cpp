@@ -100,7 +100,8 @@ namespace bms::app {
 namespace {
 
 // The main-window state owns the record logs: the start-up opens the database, a record that
-// reaches the dispatcher is logged, and the automatic query fills the grid.
+// reaches the dispatcher is logged (at the latest when the window closes), and the automatic query
+// fills the grid.
 TEST(MainWindowLogging, StartUpOpensTheDatabaseAndDispatchedRecordsAreLogged) {
   bms::test::TempDir dir;
   app::test::FixedClock clock;
@@ -116,7 +117,7 @@ TEST(MainWindowLogging, StartUpOpensTheDatabaseAndDispatchedRecordsAreLogged) {
 
   window.automaticQuery = true;
   window.linkStack().dispatcher.dispatch(bms::test::exampleFrame(0), window.linkState());
-  ASSERT_TRUE(log.flush());
+  window.close(); // writes what is queued before it ends
 
   const auto lines = bms::test::crLfLines(bms::test::readFile(dataAccess / "NoModule.csv"));
   ASSERT_EQ(lines.size(), 2u);
