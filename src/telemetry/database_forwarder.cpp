@@ -113,9 +113,10 @@ bool DatabaseForwarder::openLocal(std::string& error) {
     error = "the SQLite driver of Qt Sql is not installed";
     return false;
   }
+  // The record writer makes the file; until it has, there is nothing to forward.
   std::error_code ec;
-  if (!std::filesystem::is_directory(database_.parent_path(), ec)) {
-    error = "folder " + database_.parent_path().string() + " is missing";
+  if (!std::filesystem::is_regular_file(database_, ec)) {
+    error = database_.string() + " is not there yet";
     return false;
   }
   {

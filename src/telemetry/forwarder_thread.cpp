@@ -37,15 +37,16 @@ ForwarderThread::Status ForwarderThread::status() const {
 }
 
 bool ForwarderThread::drainSettled(std::size_t roundsNeeded, Clock::time_point now) const {
-  if (status_.rounds >= roundsNeeded && (status_.pending == 0 || !status_.lastOk)) return true;
-  if (!status_.inRound && status_.rounds > 0 && !status_.lastOk) return true; // not reachable now
+  const bool unreachable = status_.rounds > 0 && !status_.lastOk && !status_.localFailed;
+  if (status_.rounds >= roundsNeeded && (status_.pending == 0 || unreachable)) return true;
+  if (!status_.inRound && unreachable) return true;
   return status_.inRound && !serverAnswered_ && now - roundStart_ >= std::chrono::milliseconds(kConnectGraceMs);
 }
 
 std::size_t ForwarderThread::drain(int maxWaitMs) {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable() || stop_) return status_.pending;
-  if (!status_.inRound && status_.rounds > 0 && !status_.lastOk) return status_.pending;
+  if (!status_.inRound && status_.rounds > 0 && !status_.lastOk && !status_.localFailed) return status_.pending;
   // A round under way may have looked at the outbox before the latest rows: wait for a fresh one.
   const std::size_t roundsNeeded = status_.rounds + (status_.inRound ? 2 : 1);
   roundRequested_ = true;
@@ -85,7 +86,8 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
     }
     const DatabaseForwarder::Round round = forwarder.forwardNow();
     if (stop_) break; // given up half way: nothing to tell
-    nextAtMs = schedule.next(round.ok, round.pending, steadyMs());
+    nextAtMs = round.localFailed ? steadyMs() + ForwardSchedule::kIdleMs
+                                 : schedule.next(round.ok, round.pending, steadyMs());
     if (!round.ok && !round.localFailed && !failing) {
       failing = true;
       const std::string text = "Rows not forwarded to database server " + serverText_ +
@@ -101,6 +103,7 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
     ++status_.rounds;
     status_.pending = round.pending;
     status_.lastOk = round.ok;
+    status_.localFailed = round.localFailed;
     status_.connected = round.ok && forwarder.connected();
     changed_.notify_all();
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the forwarding to the server (database_forwarder.h) on a thread of its own, on a schedule:
-// rounds follow each other while rows wait, come every kIdleMs once everything is sent, and after a
-// failure wait a pause that doubles from kFirstRetryMs to kMaxRetryMs. A server that is down, refuses
+// rounds follow each other while rows wait, come every kIdleMs once everything is sent (or while the
+// local database cannot be read), and after a failure of the server wait a pause that doubles from
+// kFirstRetryMs to kMaxRetryMs. A server that is down, refuses
 // or never answers holds only this thread.
 //
 // Threads: the owner (the window's thread, or bmsctl's main thread) constructs, calls drain(),
@@ -55,6 +56,7 @@ public:
     std::size_t rounds = 0;   // rounds finished
     std::size_t pending = 0;  // rows waiting after the last round
     bool lastOk = false;
+    bool localFailed = false; // the last round could not read the local database
   };
 
   // `database` is the local Data.db; the events go to `events`, which outlives this object.

@@ -80,11 +80,9 @@ public:
 
   // What could not be written so far: dropped, or still queued.
   Unwritten unwritten() const;
-  RecordWriter::Counts counts(LogSink sink) const { return writer_->counts(sink); }
   bool databaseOpen() const { return writer_->databaseOpen(); }
+  // Whether connectDatabase found a server in the settings.
   bool forwarding() const { return forwarder_ != nullptr; }
-  // Null until connectDatabase found a server in the settings.
-  const ForwarderThread* forwarder() const { return forwarder_.get(); }
 
   std::filesystem::path csvPath(LogTable table) const { return writer_->csvPath(table); }
   std::filesystem::path databasePath() const { return writer_->databasePath(); }
