@@ -153,7 +153,6 @@ bool DatabaseForwarder::connect(std::string& error) {
       server_.close();
       return false;
     }
-  if (onConnected) onConnected();
   return true;
 }
 

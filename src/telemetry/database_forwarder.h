@@ -59,8 +59,9 @@ public:
   bool connected() const { return server_.isOpen(); }
   void disconnect() { server_.close(); }
 
-  // Called on this thread once the server has answered the connection, in the middle of a round.
-  std::function<void()> onConnected;
+  // Called on this thread when the server first answers a connection attempt, in the middle of a
+  // round: it is alive, however long the rest of the round takes.
+  void onServerAnswer(std::function<void()> handler) { server_.onFirstAnswer = std::move(handler); }
 
 private:
   bool openLocal(std::string& error);

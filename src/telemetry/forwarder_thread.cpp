@@ -65,11 +65,11 @@ std::size_t ForwarderThread::drain(int maxWaitMs) {
 
 void ForwarderThread::run(std::filesystem::path database, ServerSettings settings) {
   DatabaseForwarder forwarder(std::move(database), std::move(settings), stop_);
-  forwarder.onConnected = [this] {
+  forwarder.onServerAnswer([this] {
     std::lock_guard lock(mutex_);
     serverAnswered_ = true;
     changed_.notify_all();
-  };
+  });
   ForwardSchedule schedule;
   bool failing = false;
   std::int64_t nextAtMs = steadyMs();

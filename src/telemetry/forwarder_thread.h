@@ -66,8 +66,9 @@ public:
   ForwarderThread& operator=(const ForwarderThread&) = delete;
 
   // Sends what waits while the server takes it: returns once nothing waits, the server fails, or
-  // `maxWaitMs` has passed, and at once when the server is not reachable now (a first connection
-  // still being made gets kConnectGraceMs from its start). The rows still waiting, as last counted.
+  // `maxWaitMs` has passed, and at once when the server is not reachable now. A connection under way
+  // to a server that has not answered yet gets kConnectGraceMs from the start of its round; once the
+  // server answers, the wait goes on. The rows still waiting, as last counted.
   std::size_t drain(int maxWaitMs);
   // Ends the thread; a connection attempt or statement under way is given up within 50 ms.
   void stop();

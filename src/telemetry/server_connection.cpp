@@ -182,17 +182,23 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
   }
   PQsetNoticeProcessor(connection_, [](void*, const char*) {}, nullptr); // no notices on stderr
   PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  bool answered = false;
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED) {
       error = trimmed(PQerrorMessage(connection_));
       close();
       return false;
     }
-    const Wait wait = waitSocket(state == PGRES_POLLING_WRITING, deadline, error);
+    const bool forWrite = state == PGRES_POLLING_WRITING;
+    const Wait wait = waitSocket(forWrite, deadline, error);
     if (wait != Wait::Ready) {
       if (wait != Wait::Failed) error = waitText(wait, "to the connection", timeoutMs);
       close();
       return false;
+    }
+    if (!forWrite && !answered) {
+      answered = true;
+      if (onFirstAnswer) onFirstAnswer();
     }
     state = PQconnectPoll(connection_);
   }

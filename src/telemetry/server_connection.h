@@ -8,6 +8,7 @@
 // Belongs to one thread (the forwarder's); `stop` is set by the owner from any thread.
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
   bool open(const ServerSettings& settings, const std::string& options, std::string& error);
   bool isOpen() const { return connection_ != nullptr; }
   void close();
+
+  // Called on this thread when the server first sends something during open(): it is alive, however
+  // long the rest of the connection takes.
+  std::function<void()> onFirstAnswer;
 
   // Runs one statement with text parameters ($1, $2, ...; a null pointer stands for NULL) and waits
   // at most `timeoutMs` for its end. A failure closes a connection that broke or did not answer.
