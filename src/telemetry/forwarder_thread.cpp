@@ -83,6 +83,7 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
       status_.inRound = true;
       roundStart_ = Clock::now();
       serverAnswered_ = forwarder.connected();
+      changed_.notify_all(); // a drain waiting for this round times its grace from here
     }
     const DatabaseForwarder::Round round = forwarder.forwardNow();
     if (stop_) break; // given up half way: nothing to tell
