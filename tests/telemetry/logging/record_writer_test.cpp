@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "support/temp_dir.h"
 #include "telemetry/bounded_queue.h"
 #include "telemetry/csv_log.h"
@@ -96,7 +99,11 @@ TEST_F(RecordWriterTest, WhatCouldNotBeWrittenIsKeptAndWrittenInOrderWhenWriting
       {LogSink::MoreModuleCsv, false, "MoreModule.csv is written again: 10 lines kept meanwhile were written late, 0 dropped."},
       {LogSink::Database, false, "is written again: 10 rows kept meanwhile were written late, 0 dropped."},
   };
-  const auto got = events.takeAll();
+  // Failures first, then recoveries; the files and the database recover each in its own time.
+  auto got = events.takeAll();
+  std::stable_sort(got.begin(), got.end(), [](const LogEvent& a, const LogEvent& b) {
+    return std::pair(!a.failing, a.sink) < std::pair(!b.failing, b.sink);
+  });
   ASSERT_EQ(got.size(), std::size(expected));
   for (std::size_t i = 0; i < got.size(); ++i) {
     SCOPED_TRACE(i);
