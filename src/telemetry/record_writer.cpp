@@ -83,7 +83,8 @@ bool RecordWriter::flush(int maxWaitMs) {
   if (!thread_.joinable()) return idleLocked();
   ++urgent_;
   wake_.notify_one();
-  const bool idle = idle_.wait_for(lock, std::chrono::milliseconds(std::max(maxWaitMs, 0)), [this] { return idleLocked(); });
+  const auto wait = std::chrono::milliseconds(std::max(maxWaitMs, 0));
+  const bool idle = idle_.wait_for(lock, wait, [this] { return idleLocked(); });
   --urgent_;
   return idle;
 }

@@ -166,7 +166,8 @@ TEST_F(DatabaseLogTest, OneConnectionSurvivesATableDroppedByAnotherProgram) {
 TEST_F(DatabaseLogTest, ABatchGoesInWholeOrNotAtAll) {
   DatabaseLog log(dataAccess);
   std::vector<DatabaseRow> batch;
-  for (int i = 0; i < 3; ++i) batch.push_back({LogTable::MoreModule, logRow(test::exampleRecord(), kTime, std::to_string(i)), true, {}});
+  for (int i = 0; i < 3; ++i)
+    batch.push_back({LogTable::MoreModule, logRow(test::exampleRecord(), kTime, std::to_string(i)), true, {}});
   ASSERT_EQ(log.insert(batch), "");
   auto other = test::TestConnection::sqlite(dataAccess / "Data.db");
   ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;

@@ -31,7 +31,9 @@ TEST(BoundedQueue, DropsTheOldestBeyondItsCapacityAndRestoresInFront) {
   EXPECT_TRUE(q.empty());
 }
 
-std::string line(int n) { return csvLine(LogTable::MoreModule, logRow(test::exampleRecord(), "2026-12-13 09-05-07", std::to_string(n))); }
+std::string line(int n) {
+  return csvLine(LogTable::MoreModule, logRow(test::exampleRecord(), "2026-12-13 09-05-07", std::to_string(n)));
+}
 
 // The data lines of a CSV file: the serial field of each.
 std::vector<std::string> serials(const std::filesystem::path& file) {
@@ -63,7 +65,8 @@ protected:
   std::vector<std::string> databaseSerials() {
     auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
     std::vector<std::string> out;
-    for (const auto& row : db.rows("SELECT SerialNO FROM MoreModule ORDER BY rowid")) out.push_back(row[0].toString().toStdString());
+    for (const auto& row : db.rows("SELECT SerialNO FROM MoreModule ORDER BY rowid"))
+      out.push_back(row[0].toString().toStdString());
     return out;
   }
 };
@@ -96,7 +99,8 @@ TEST_F(RecordWriterTest, WhatCouldNotBeWrittenIsKeptAndWrittenInOrderWhenWriting
   const Expected expected[] = {
       {LogSink::MoreModuleCsv, true, "Fail to build record file!"},
       {LogSink::Database, true, "Fail to write database Data.db: folder"},
-      {LogSink::MoreModuleCsv, false, "MoreModule.csv is written again: 10 lines kept meanwhile were written late, 0 dropped."},
+      {LogSink::MoreModuleCsv, false,
+       "MoreModule.csv is written again: 10 lines kept meanwhile were written late, 0 dropped."},
       {LogSink::Database, false, "is written again: 10 rows kept meanwhile were written late, 0 dropped."},
   };
   // Failures first, then recoveries; the files and the database recover each in its own time.
