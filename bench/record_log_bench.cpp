@@ -1,6 +1,7 @@
-// Cost of logging one MoreModule record: CSV line plus database row on real files, beside the
-// SQLite insert alone, in one run. 64 modules polled back to back give about one record every
-// 12 ms at 115200 baud, so logging must stay well under that.
+// Cost of logging one MoreModule record on real files, in one run: what the caller (the poll tick)
+// pays to hand a record over, the whole path through the writer thread to the CSV line and the
+// database row, and the SQLite insert and the CSV append on their own. 64 modules polled back to
+// back give about one record every 12 ms at 115200 baud, so logging must stay well under that.
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include "link/status_line.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
+#include "telemetry/csv_log.h"
+#include "telemetry/database_log.h"
 #include "telemetry/record_log.h"
 
 using namespace bms;
@@ -27,6 +30,10 @@ telemetry::TelemetryRecord sampleRecord(int i) {
   return r;
 }
 
+telemetry::LogRow row(int n) {
+  return telemetry::logRow(sampleRecord(n), "2026-12-13 09-05-07", std::to_string(1 + n % 64));
+}
+
 // A record log in a fresh DataAccess folder with its database open, and the next row to log.
 struct LogFixture {
   test::TempDir dir;
@@ -34,29 +41,66 @@ struct LogFixture {
   link::StatusLine status;
   telemetry::RecordLog log{dir.path(), clock, status, nullptr};
   int i = 0;
-  LogFixture() { log.connectDatabase(link::PrivateProfile{}); }
-  telemetry::LogRow nextRow() {
-    const int n = i++;
-    return telemetry::logRow(sampleRecord(n), "2026-12-13 09-05-07", std::to_string(1 + n % 64));
+  LogFixture() {
+    log.connectDatabase(link::PrivateProfile{});
+    log.flush();
+  }
+  void logNext() {
+    const auto r = row(i++);
+    log.logMoreModule(r.recordTime, r.serial, r.values);
   }
 };
 
-void BM_CsvAndDatabase(benchmark::State& state) {
+// What the poll tick pays per record: the hand-over to the writer thread. The queues are emptied
+// outside the timing now and then, so none overflows.
+void BM_LogOnCaller(benchmark::State& state) {
   LogFixture f;
   for (auto _ : state) {
-    const auto row = f.nextRow();
-    f.log.logMoreModule(row.recordTime, row.serial, row.values);
+    f.logNext();
+    if (f.i % 1000 == 0) {
+      state.PauseTiming();
+      f.log.flush();
+      state.ResumeTiming();
+    }
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_CsvAndDatabase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LogOnCaller)->Unit(benchmark::kMicrosecond);
 
-void BM_DatabaseInsertOnly(benchmark::State& state) {
+// The whole path: 64 records handed over and waited for until each is in its CSV file and the
+// database; the time per record is the time of an iteration over 64.
+void BM_CsvAndDatabase(benchmark::State& state) {
   LogFixture f;
-  for (auto _ : state) benchmark::DoNotOptimize(f.log.insertDatabase(telemetry::LogTable::MoreModule, f.nextRow()));
+  for (auto _ : state) {
+    for (int n = 0; n < 64; ++n) f.logNext();
+    f.log.flush();
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_CsvAndDatabase)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One row per transaction, on the calling thread: what a record costs the writer when records come
+// one at a time.
+void BM_DatabaseInsertOnly(benchmark::State& state) {
+  test::TempDir dir;
+  telemetry::DatabaseLog database(dir.path());
+  int i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(database.insert(telemetry::LogTable::MoreModule, row(i++)));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DatabaseInsertOnly)->Unit(benchmark::kMicrosecond);
+
+// One line per open, write and close, on the calling thread.
+void BM_CsvAppendOnly(benchmark::State& state) {
+  test::TempDir dir;
+  telemetry::CsvLog csv(dir.path());
+  int i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(csv.append(telemetry::LogTable::MoreModule,
+                                        {telemetry::csvLine(telemetry::LogTable::MoreModule, row(i++))}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CsvAppendOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

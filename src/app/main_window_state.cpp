@@ -115,6 +115,7 @@ void MainWindowState::close() {
   port_.close();
   link_.state.portOpen = false;
   calibration_.close(); // the ADC log of a run still on
+  logging_.close();     // queued records written; what could not be is noted before the pane is saved
 
   link_.info.saveAndClear(); // appends only when the pane holds text
 

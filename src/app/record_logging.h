@@ -2,6 +2,7 @@
 // The record logs of the main window: every record shown on the telemetry page or stored in the
 // module table goes to its CSV file and database table in DataAccess (and on to the server the
 // settings name), and while the automatic query runs it adds a column to the automatic-query grid.
+// Belongs to the window's thread; the writing and the forwarding run on threads of the record log.
 
 #include <functional>
 
@@ -31,8 +32,12 @@ public:
 
   // Start-up: opens the database and reads the server of the [Database] section.
   void connectDatabase(const link::PrivateProfile& settings) { log.connectDatabase(settings); }
-  // About once a second from a window timer: forwards waiting rows to the server when one is set.
+  // About once a second from a window timer: shows what the record writer and the forwarder, on
+  // their own threads, have to say (failures, recoveries).
   void tick() { log.tick(); }
+  // Window close: the writer writes what is queued (bounded wait) and what could not be written is
+  // said in the information log.
+  void close() { log.close(); }
 
   telemetry::RecordLog log;
   telemetry::AutoQueryGrid autoQuery; // SG_AutoQuery and SG_AutoQueryTitle on TS_AutoQuery

@@ -11,6 +11,7 @@ namespace bms::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitNoAnswer = 1;
 inline constexpr int kExitError = 2;
+inline constexpr int kExitNotLogged = 3; // poll: a record could not be logged
 
 int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 

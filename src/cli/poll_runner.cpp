@@ -98,6 +98,7 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
       scheduler.requestParallelPoll();
       scheduler.sendDue();
     }
+    if (report.idle) report.idle();
   }
   scheduler.setParallelPolling(false, {});
   return outcome;

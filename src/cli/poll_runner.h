@@ -29,6 +29,8 @@ struct PollReport {
   std::function<void(int address)> lost;
   // Called once before polling starts, to hook more onto the routing and the table (record logs).
   std::function<void(telemetry::TelemetryRouting&, telemetry::ModuleTable&)> attach;
+  // Called at every turn of the poll loop (about every 10 ms): messages of the record logs.
+  std::function<void()> idle;
 };
 
 struct PollOutcome {

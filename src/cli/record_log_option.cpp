@@ -8,7 +8,8 @@ namespace bms::cli {
 
 namespace {
 
-constexpr int kFinalForwardRounds = 10;
+// Before the command ends, how long the rows may take to reach a server that answers.
+constexpr int kFinishForwardMs = 5'000;
 
 telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
   return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
@@ -58,12 +59,15 @@ void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::Mo
   };
 }
 
-void RecordLogOption::finish() {
-  if (!log_ || !log_->forwarder()) return;
-  for (int i = 0; i < kFinalForwardRounds; ++i) {
-    const auto round = log_->forwarder()->forwardNow();
-    if (!round.ok || round.pending == 0) break;
-  }
+void RecordLogOption::tick() {
+  if (log_) log_->tick();
+}
+
+telemetry::RecordLog::Unwritten RecordLogOption::finish() {
+  if (!log_) return {};
+  log_->flush(telemetry::RecordLog::kCloseWaitMs);
+  log_->drainForwarding(kFinishForwardMs);
+  return log_->close(0);
 }
 
 } // namespace bms::cli

@@ -3,6 +3,7 @@
 // it, to DIR/DataAccess (NoModule.csv, SingleModule.csv, MoreModule.csv and the tables of Data.db),
 // and forwarded to the database server that DIR/ParaSeting.ini names, if any. Without --data-dir
 // nothing is written. Failures are reported on `err` as "bmsctl: " + the status-line message.
+// Belongs to the command's thread; the writing and the forwarding run on threads of the record log.
 
 #include <memory>
 #include <ostream>
@@ -30,8 +31,12 @@ public:
   // the module table stores (MoreModule). The record time is the clock's at the record.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table, const std::string& serialText);
 
-  // Before the command ends: a few rounds of forwarding to the database server, while rows wait.
-  void finish();
+  // Messages of the record log's threads; the command calls it while it runs.
+  void tick();
+
+  // Before the command ends: the queued records are written (bounded wait), the rows waiting for a
+  // server that answers are sent (bounded wait), and the logs close. What could not be written.
+  telemetry::RecordLog::Unwritten finish();
 
   telemetry::RecordLog* log() { return log_.get(); }
 

@@ -37,7 +37,10 @@ const char* const kPollHelp =
     "With --data-dir DIR every stored record is also logged as the window logs it: a line in\n"
     "DIR/DataAccess/MoreModule.csv and a row in table MoreModule of DIR/DataAccess/Data.db, with the\n"
     "answer's address as SerialNO (rows go on to the server of [Database] in DIR/ParaSeting.ini).\n"
-    "Exit code 1 when any module was lost.\n";
+    "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
+    "writing works again; at the end the command waits up to 3 s for what is still kept.\n"
+    "Exit code 1 when any module was lost; 3 when a record could not be logged (a CSV line or a database\n"
+    "row not written), with a summary on stderr: records polled, CSV lines and database rows not written.\n";
 
 const char* const kScanHelp =
     "usage: bmsctl scan --port PATH [--baud B] [--timeout MS]\n"
@@ -109,9 +112,15 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     printJson(out, o);
   };
   report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
+  report.idle = [&] { records.tick(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
-  records.finish();
+  const telemetry::RecordLog::Unwritten unwritten = records.finish();
   line.printLogs(a, err);
+  if (unwritten.any()) {
+    err << "bmsctl: " << outcome.stored << " records polled; " << unwritten.csvLines << " CSV lines and "
+        << unwritten.databaseRows << " database rows not written\n";
+    return kExitNotLogged;
+  }
   return outcome.lost > 0 ? kExitNoAnswer : kExitOk;
 }
 

@@ -4,12 +4,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
-#include <QSysInfo>
 #include <QVariant>
 
-#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <vector>
+
+#include "telemetry/database_log.h"
 
 namespace bms::telemetry {
 
@@ -24,8 +26,10 @@ std::string errorText(const QSqlError& error) {
 
 std::string newConnectionName() {
   static std::atomic<unsigned> next{0};
-  return "bms-telemetry-server-" + std::to_string(next++);
+  return "bms-telemetry-outbox-" + std::to_string(next++);
 }
+
+std::size_t rowColumns(LogTable table) { return 1 + (hasSerial(table) ? 1 : 0) + log_column::kValues.size(); }
 
 // Server tables: the local columns plus the row's origin. Names are left unquoted, so the server
 // folds them to lower case and users may write them in any case.
@@ -39,12 +43,18 @@ std::string serverCreateSql(LogTable table) {
   return sql;
 }
 
-std::string serverInsertSql(LogTable table) {
+// One statement for a whole batch of `rows` rows: ($1,$2,...),($n+1,...) ON CONFLICT DO NOTHING.
+std::string serverInsertSql(LogTable table, std::size_t rows) {
   std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (Source,LocalId,Station," +
-                    joinedColumns(table, true) + ") VALUES (?,?,?";
-  const std::size_t columns = 1 + log_column::kValues.size() + (hasSerial(table) ? 1 : 0);
-  for (std::size_t i = 0; i < columns; ++i) sql += ",?";
-  sql += ") ON CONFLICT (Source, LocalId) DO NOTHING";
+                    joinedColumns(table, true) + ") VALUES ";
+  const std::size_t perRow = 3 + rowColumns(table);
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    sql += r ? ",(" : "(";
+    for (std::size_t c = 0; c < perRow; ++c) sql += (c ? ",$" : "$") + std::to_string(++n);
+    sql += ")";
+  }
+  sql += " ON CONFLICT (Source, LocalId) DO NOTHING";
   return sql;
 }
 
@@ -60,119 +70,99 @@ std::string localSelectSql(LogTable table) {
 }
 
 // Marks entries done: 1 = on the server, 2 = its row no longer exists here.
-bool markEntries(QSqlDatabase& db, const std::vector<qlonglong>& ids, int state, std::string& error) {
+bool markEntries(QSqlDatabase db, const std::vector<qlonglong>& ids, int state, std::string& error) {
   if (ids.empty()) return true;
-  if (!db.transaction()) {
-    error = errorText(db.lastError());
+  QSqlQuery q(db);
+  if (!q.exec("BEGIN IMMEDIATE")) {
+    error = errorText(q.lastError());
     return false;
   }
-  QSqlQuery q(db);
   bool ok = q.prepare("UPDATE Outbox SET Sent = ?, SentTime = datetime('now','localtime') WHERE Id = ?");
   for (std::size_t i = 0; ok && i < ids.size(); ++i) {
     q.addBindValue(state);
     q.addBindValue(ids[i]);
     ok = q.exec();
   }
-  if (!ok) error = errorText(q.lastError());
-  q.finish();
-  if (ok && !db.commit()) {
-    error = errorText(db.lastError());
-    ok = false;
+  if (ok) ok = q.exec("COMMIT");
+  if (!ok) {
+    error = errorText(q.lastError());
+    q.exec("ROLLBACK");
   }
-  if (!ok) db.rollback();
   return ok;
+}
+
+long long elapsedMs(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
 } // namespace
 
-ServerSettings readServerSettings(const link::PrivateProfile& settings) {
-  using namespace server_key;
-  ServerSettings s;
-  s.host = settings.readString(kSection, kHost, "");
-  s.port = static_cast<int>(settings.readInt(kSection, kPort, 5432));
-  s.database = settings.readString(kSection, kDatabase, "");
-  s.user = settings.readString(kSection, kUser, "");
-  s.station = settings.readString(kSection, kStation, "");
-  s.connectTimeoutS = static_cast<int>(settings.readInt(kSection, kConnectTimeout, 3));
-  if (s.connectTimeoutS < 2) s.connectTimeoutS = 2; // libpq's smallest useful timeout
-  if (s.connectTimeoutS > 30) s.connectTimeoutS = 30;
-  s.passwordIgnored = settings.value(kSection, kPassword).has_value();
-  return s;
+DatabaseForwarder::DatabaseForwarder(std::filesystem::path database, ServerSettings settings,
+                                     const std::atomic<bool>& stop)
+    : database_(std::move(database)), settings_(std::move(settings)), station_(stationName(settings_)),
+      localConnection_(newConnectionName()), server_(stop) {}
+
+DatabaseForwarder::~DatabaseForwarder() {
+  disconnect();
+  closeLocal();
 }
 
-DatabaseForwarder::DatabaseForwarder(DatabaseLog& local, ServerSettings settings, const link::Clock& clock,
-                                     link::StatusLine& status, link::InfoLog* info)
-    : local_(local), settings_(std::move(settings)), clock_(clock), report_(clock, status, info),
-      connectionName_(newConnectionName()) {
-  station_ = settings_.station.empty() ? QSysInfo::machineHostName().toStdString() : settings_.station;
-  if (!enabled()) return;
-  local_.setQueueForServer(true);
-  if (info) {
-    info->note("Database rows are forwarded to " + serverText() + " as station " + station_ + ".", link::colour::kGreen);
-    if (settings_.passwordIgnored)
-      info->note("The Password key in [Database] is not used; the password comes from the PostgreSQL password "
-                 "file or PGPASSWORD.",
-                 link::colour::kFailure);
+bool DatabaseForwarder::openLocal(std::string& error) {
+  if (QSqlDatabase::contains(qs(localConnection_))) return true;
+  if (!QSqlDatabase::isDriverAvailable("QSQLITE")) {
+    error = "the SQLite driver of Qt Sql is not installed";
+    return false;
   }
-}
-
-DatabaseForwarder::~DatabaseForwarder() { disconnect(); }
-
-std::string DatabaseForwarder::serverText() const {
-  return settings_.host + ":" + std::to_string(settings_.port) + "/" + settings_.database;
-}
-
-bool DatabaseForwarder::connected() const {
-  return QSqlDatabase::contains(qs(connectionName_)) && QSqlDatabase::database(qs(connectionName_), false).isOpen();
-}
-
-void DatabaseForwarder::disconnect() {
-  if (!QSqlDatabase::contains(qs(connectionName_))) return;
+  // The record writer makes the file; until it has, there is nothing to forward.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(database_, ec)) {
+    error = database_.string() + " is not there yet";
+    return false;
+  }
   {
-    QSqlDatabase db = QSqlDatabase::database(qs(connectionName_), false);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", qs(localConnection_));
+    db.setDatabaseName(QString::fromStdString(database_.string()));
+    db.setConnectOptions(qs("QSQLITE_BUSY_TIMEOUT=" + std::to_string(kLocalBusyTimeoutMs)));
+    if (db.open()) sourceId_ = prepareLocalTables(localConnection_, error);
+    else error = errorText(db.lastError());
+  }
+  if (sourceId_.empty()) {
+    closeLocal();
+    return false;
+  }
+  return true;
+}
+
+void DatabaseForwarder::closeLocal() {
+  if (!QSqlDatabase::contains(qs(localConnection_))) return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(qs(localConnection_), false);
     db.close();
   }
-  QSqlDatabase::removeDatabase(qs(connectionName_));
+  QSqlDatabase::removeDatabase(qs(localConnection_));
+  sourceId_.clear();
 }
 
 bool DatabaseForwarder::connect(std::string& error) {
-  if (connected()) return true;
-  disconnect();
-  if (!QSqlDatabase::isDriverAvailable("QPSQL")) {
-    error = "the PostgreSQL driver of Qt Sql is not installed";
-    return false;
-  }
-  bool ok = false;
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", qs(connectionName_));
-    db.setHostName(qs(settings_.host));
-    db.setPort(settings_.port);
-    if (!settings_.database.empty()) db.setDatabaseName(qs(settings_.database));
-    if (!settings_.user.empty()) db.setUserName(qs(settings_.user));
-    // No password is set: libpq looks in the password file and PGPASSWORD itself.
-    db.setConnectOptions(qs("connect_timeout=" + std::to_string(settings_.connectTimeoutS) +
-                            ";application_name=bmsmon"));
-    if (!db.open()) {
-      error = errorText(db.lastError());
-    } else {
-      QSqlQuery q(db);
-      ok = q.exec(qs("SET statement_timeout = " + std::to_string(kStatementTimeoutMs))) &&
-           q.exec("SET client_min_messages = warning"); // no notices on stderr for existing tables
-      for (std::size_t i = 0; ok && i < kLogTables.size(); ++i) ok = q.exec(qs(serverCreateSql(kLogTables[i])));
-      if (!ok) error = errorText(q.lastError());
+  if (server_.isOpen()) return true;
+  const std::string options =
+      "-c statement_timeout=" + std::to_string(kStatementTimeoutMs) + " -c client_min_messages=warning";
+  if (!server_.open(settings_, options, error)) return false;
+  for (const auto table : kLogTables)
+    if (!server_.exec(serverCreateSql(table), {}, kStatementTimeoutMs, error)) {
+      server_.close();
+      return false;
     }
-  }
-  if (!ok) disconnect();
-  return ok;
+  return true;
 }
 
 long long DatabaseForwarder::forwardBatch(LogTable table, std::string& error) {
-  QSqlDatabase localDb = QSqlDatabase::database(qs(local_.connectionName()), false);
+  QSqlDatabase local = QSqlDatabase::database(qs(localConnection_), false);
   std::vector<qlonglong> ids;
   std::vector<qlonglong> gone;
-  std::vector<std::vector<QVariant>> rows;
+  std::vector<std::optional<std::string>> values; // rowColumns(table) per row
   {
-    QSqlQuery select(localDb);
+    QSqlQuery select(local);
     select.setForwardOnly(true);
     if (!select.prepare(qs(localSelectSql(table)))) {
       error = errorText(select.lastError());
@@ -184,7 +174,7 @@ long long DatabaseForwarder::forwardBatch(LogTable table, std::string& error) {
       error = errorText(select.lastError());
       return -1;
     }
-    const int columns = 1 + (hasSerial(table) ? 1 : 0) + static_cast<int>(log_column::kValues.size());
+    const int columns = static_cast<int>(rowColumns(table));
     while (select.next()) {
       const qlonglong id = select.value(0).toLongLong();
       if (select.value(1).isNull()) {
@@ -192,69 +182,58 @@ long long DatabaseForwarder::forwardBatch(LogTable table, std::string& error) {
         continue;
       }
       ids.push_back(id);
-      auto& row = rows.emplace_back();
-      row.reserve(static_cast<std::size_t>(columns));
-      for (int c = 0; c < columns; ++c) row.push_back(select.value(2 + c));
-    }
-  }
-  if (!markEntries(localDb, gone, 2, error)) return -1;
-  if (rows.empty()) return 0;
-
-  {
-    QSqlDatabase server = QSqlDatabase::database(qs(connectionName_), false);
-    if (!server.transaction()) {
-      error = errorText(server.lastError());
-      return -1;
-    }
-    bool ok = true;
-    {
-      QSqlQuery insert(server);
-      ok = insert.prepare(qs(serverInsertSql(table)));
-      const QString source = qs(local_.sourceId());
-      const QString station = qs(station_);
-      for (std::size_t r = 0; ok && r < rows.size(); ++r) {
-        insert.addBindValue(source);
-        insert.addBindValue(ids[r]);
-        insert.addBindValue(station);
-        for (const auto& value : rows[r]) insert.addBindValue(value);
-        ok = insert.exec();
+      for (int c = 0; c < columns; ++c) {
+        const QVariant v = select.value(2 + c);
+        values.push_back(v.isNull() ? std::nullopt : std::optional<std::string>(v.toString().toStdString()));
       }
-      if (!ok) error = errorText(insert.lastError());
-    }
-    if (ok && !server.commit()) {
-      error = errorText(server.lastError());
-      ok = false;
-    }
-    if (!ok) {
-      server.rollback();
-      return -1;
     }
   }
-  // The server holds the batch now. Should this fail, the rows go again later and the server's key
-  // drops them as duplicates.
-  if (!markEntries(localDb, ids, 1, error)) return -1;
+  if (!markEntries(local, gone, 2, error)) return -1;
+  if (ids.empty()) return 0;
+
+  const std::size_t perRow = rowColumns(table);
+  std::vector<std::string> idTexts;
+  idTexts.reserve(ids.size());
+  for (const qlonglong id : ids) idTexts.push_back(std::to_string(id));
+  std::vector<const char*> params;
+  params.reserve(ids.size() * (3 + perRow));
+  for (std::size_t r = 0; r < ids.size(); ++r) {
+    params.push_back(sourceId_.c_str());
+    params.push_back(idTexts[r].c_str());
+    params.push_back(station_.c_str());
+    for (std::size_t c = 0; c < perRow; ++c) {
+      const auto& v = values[r * perRow + c];
+      params.push_back(v ? v->c_str() : nullptr);
+    }
+  }
+  // One statement: the server holds the whole batch or none of it.
+  if (!server_.exec(serverInsertSql(table, ids.size()), params, kStatementTimeoutMs, error)) return -1;
+  // Should this fail, the rows go again later and the server's key drops them as duplicates.
+  if (!markEntries(local, ids, 1, error)) return -1;
   return static_cast<long long>(ids.size());
 }
 
-std::size_t DatabaseForwarder::pendingRows() const {
-  if (!local_.isOpen()) return 0;
-  QSqlQuery q(QSqlDatabase::database(qs(local_.connectionName()), false));
+std::size_t DatabaseForwarder::pendingRows() {
+  std::string error;
+  if (!openLocal(error)) return 0;
+  QSqlQuery q(QSqlDatabase::database(qs(localConnection_), false));
   if (!q.exec("SELECT COUNT(*) FROM Outbox WHERE Sent = 0") || !q.next()) return 0;
   return static_cast<std::size_t>(q.value(0).toLongLong());
 }
 
 DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   Round round;
-  if (!enabled()) {
+  if (!settings_.enabled()) {
     round.error = "no server is configured";
     return round;
   }
-  if (!local_.open()) {
-    round.error = "the local database is not open: " + local_.lastError();
-    return round; // the local log has reported it already
-  }
-  const std::int64_t start = clock_.monotonicMs();
   std::string error;
+  if (!openLocal(error)) {
+    round.localFailed = true;
+    round.error = "the local database cannot be read: " + error;
+    return round;
+  }
+  const auto start = std::chrono::steady_clock::now();
   // A connection kept from an earlier round may have died with a server restart: one more try on a
   // fresh connection before the round counts as failed.
   const bool hadConnection = connected();
@@ -274,34 +253,16 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
         round.forwarded += static_cast<std::size_t>(sent);
         if (sent == kBatchRows) more = true;
       }
-      if (clock_.monotonicMs() - start >= kRoundBudgetMs) break;
+      if (elapsedMs(start) >= kRoundBudgetMs) break;
     }
   }
   round.ok = ok;
   round.pending = pendingRows();
-  if (ok) {
-    report_.recovered("Database server " + serverText() + " is reachable again.");
-    return round;
+  if (!ok) {
+    round.error = error;
+    disconnect();
   }
-  round.error = error;
-  disconnect();
-  report_.fail("Rows not forwarded to database server " + serverText() + " (kept and sent later): " + error);
   return round;
-}
-
-void DatabaseForwarder::tick() {
-  if (!enabled()) return;
-  const std::int64_t now = clock_.monotonicMs();
-  if (now < nextAttemptMs_) return;
-  const Round round = forwardNow();
-  const std::int64_t after = clock_.monotonicMs();
-  if (round.ok) {
-    retryMs_ = kFirstRetryMs;
-    nextAttemptMs_ = round.pending > 0 ? after : after + kIdleMs;
-  } else {
-    nextAttemptMs_ = after + retryMs_;
-    retryMs_ = std::min(retryMs_ * 2, kMaxRetryMs);
-  }
 }
 
 } // namespace bms::telemetry

@@ -1,114 +1,81 @@
 #pragma once
 // Forwarding of the logged rows to a shared PostgreSQL server, for many stations logging to one
 // place. The local database stays the record of truth: each inserted row is queued in its Outbox
-// table, and the forwarder copies unsent rows to the server in batches, one transaction per batch,
+// table, and the forwarder copies unsent rows to the server in batches, one statement per batch,
 // then marks them sent. A server that is down or restarted loses nothing; the rows wait and go when
 // it is back. The server keys every row by (Source, LocalId), the local database's id and the outbox
 // entry, so a batch that reached the server but was not marked sent is never stored twice.
 //
-// Settings: section [Database] of ParaSeting.ini with Host, Port, Database, User and optionally
-// Station (a name for this computer, the host name by default) and ConnectTimeout (seconds, 3 by
-// default). Forwarding is off without Host. The password is never read from our files: libpq takes
-// it from the PostgreSQL password file (~/.pgpass or PGPASSFILE) or from PGPASSWORD.
+// One round (forwardNow) connects when needed and sends batches until nothing waits or the round's
+// budget is spent. Every wait is bounded: the connection by the connect timeout, each statement by
+// kStatementTimeoutMs, and all of them end at once when `stop` is set.
 //
-// The shell calls tick() from a timer on the user-interface thread. Each attempt is bounded: the
-// connection by the connect timeout, statements by a statement timeout, and one round by a time budget.
+// Belongs to one thread (the forwarder thread, forwarder_thread.h): it opens its own connection to
+// the local database file and its own connection to the server, and uses both only there.
 
+#include <atomic>
 #include <cstddef>
-#include <cstdint>
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <string>
-#include <string_view>
 
-#include "link/clock.h"
-#include "link/info_log.h"
-#include "link/private_profile.h"
-#include "link/status_line.h"
-#include "telemetry/database_log.h"
+#include "telemetry/log_row.h"
+#include "telemetry/server_connection.h"
+#include "telemetry/server_settings.h"
 
 namespace bms::telemetry {
-
-namespace server_key {
-inline constexpr std::string_view kSection = "Database";
-inline constexpr std::string_view kHost = "Host";
-inline constexpr std::string_view kPort = "Port";
-inline constexpr std::string_view kDatabase = "Database";
-inline constexpr std::string_view kUser = "User";
-inline constexpr std::string_view kStation = "Station";
-inline constexpr std::string_view kConnectTimeout = "ConnectTimeout";
-inline constexpr std::string_view kPassword = "Password"; // recognised only to be refused
-} // namespace server_key
-
-struct ServerSettings {
-  std::string host;
-  int port = 5432;
-  std::string database; // empty: libpq's default (the user name)
-  std::string user;     // empty: libpq's default (the login name)
-  std::string station;  // empty: the computer's host name
-  int connectTimeoutS = 3;
-  bool passwordIgnored = false; // the section held a Password key, which is never used
-
-  bool enabled() const { return !host.empty(); }
-};
-
-ServerSettings readServerSettings(const link::PrivateProfile& settings);
 
 class DatabaseForwarder {
 public:
   static constexpr int kBatchRows = 200;
-  static constexpr std::int64_t kIdleMs = 2'000;        // between rounds once everything is sent
-  static constexpr std::int64_t kFirstRetryMs = 5'000;  // after a failure, doubling ...
-  static constexpr std::int64_t kMaxRetryMs = 60'000;   // ... up to this
-  static constexpr std::int64_t kRoundBudgetMs = 250;   // one round stops starting batches after this
   static constexpr int kStatementTimeoutMs = 5'000;
+  static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
+  static constexpr int kLocalBusyTimeoutMs = 200;
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
+    bool localFailed = false;   // the local database could not be read (the record writer reports it)
     std::size_t forwarded = 0;  // rows sent in this round
     std::size_t pending = 0;    // rows still waiting afterwards
     std::string error;          // why the round stopped, empty when ok
   };
 
-  // Queues every row the log inserts from now on when the settings name a server.
-  DatabaseForwarder(DatabaseLog& local, ServerSettings settings, const link::Clock& clock, link::StatusLine& status,
-                    link::InfoLog* info);
+  // `database` is the local Data.db.
+  DatabaseForwarder(std::filesystem::path database, ServerSettings settings, const std::atomic<bool>& stop);
   ~DatabaseForwarder();
   DatabaseForwarder(const DatabaseForwarder&) = delete;
   DatabaseForwarder& operator=(const DatabaseForwarder&) = delete;
 
-  bool enabled() const { return settings_.enabled(); }
   const ServerSettings& settings() const { return settings_; }
+  // The station name sent with every row: the settings' Station, or the computer's host name.
+  const std::string& station() const { return station_; }
 
-  // Runs a round when one is due: at once while rows wait after a good round, kIdleMs after a round
-  // that sent everything, and after a failure with a growing pause.
-  void tick();
-  // One round now, whatever the schedule: connect when needed, send batches until nothing waits or
-  // the budget is spent. A failure is reported (at most once a minute) and closes the connection.
+  // One round now: connect when needed, send batches until nothing waits or the budget is spent.
+  // A failure closes the server connection; the next round opens it again.
   Round forwardNow();
 
-  // Rows queued and not yet sent.
-  std::size_t pendingRows() const;
-  bool connected() const;
-  std::int64_t nextAttemptMs() const { return nextAttemptMs_; }
-  // Closes the server connection; the next round opens it again.
-  void disconnect();
+  // Rows queued and not yet sent (0 when the local database cannot be read).
+  std::size_t pendingRows();
+  bool connected() const { return server_.isOpen(); }
+  void disconnect() { server_.close(); }
 
-  // "host:port/database".
-  std::string serverText() const;
+  // Called on this thread when the server first answers a connection attempt, in the middle of a
+  // round: it is alive, however long the rest of the round takes.
+  void onServerAnswer(std::function<void()> handler) { server_.onFirstAnswer = std::move(handler); }
 
 private:
+  bool openLocal(std::string& error);
+  void closeLocal();
   bool connect(std::string& error);
   // Sends one batch of `table`; the number of rows sent, or -1 with `error` set.
   long long forwardBatch(LogTable table, std::string& error);
 
-  DatabaseLog& local_;
+  std::filesystem::path database_;
   ServerSettings settings_;
-  const link::Clock& clock_;
-  FailureReport report_;
-  std::string connectionName_;
   std::string station_;
-  std::int64_t nextAttemptMs_ = 0;
-  std::int64_t retryMs_ = kFirstRetryMs;
+  std::string localConnection_;
+  std::string sourceId_;
+  ServerConnection server_;
 };
 
 } // namespace bms::telemetry

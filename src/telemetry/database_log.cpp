@@ -12,8 +12,6 @@
 #include <charconv>
 #include <optional>
 
-#include "link/colour.h"
-
 namespace bms::telemetry {
 
 namespace {
@@ -23,6 +21,14 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 std::string errorText(const QSqlError& error) {
   std::string text = error.text().toStdString();
   return text.empty() ? std::string("unknown database error") : text;
+}
+
+// SQLite's busy (5), locked (6) and full (13) results, extended codes included: the database is
+// fine, it cannot take the row now.
+bool isTransient(const QSqlError& error) {
+  bool ok = false;
+  const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+  return ok && (code == 5 || code == 6 || code == 13);
 }
 
 // Local time of insertion, to the second, as the database's own clock gives it.
@@ -39,7 +45,7 @@ std::string createTableSql(LogTable table) {
 
 std::string insertSql(LogTable table) {
   std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (" + joinedColumns(table, true) +
-                    ") VALUES (" + std::string(kNow);
+                    ") VALUES (COALESCE(?, " + std::string(kNow) + ")";
   const std::size_t bound = log_column::kValues.size() + (hasSerial(table) ? 1 : 0);
   for (std::size_t i = 0; i < bound; ++i) sql += ",?";
   sql += ")";
@@ -63,22 +69,44 @@ std::string newConnectionName() {
 
 } // namespace
 
-bool FailureReport::fail(const std::string& message) {
-  failing_ = true;
-  const std::int64_t now = clock_.monotonicMs();
-  if (shownOnce_ && now - lastShownMs_ < kIntervalMs) return false;
-  shownOnce_ = true;
-  lastShownMs_ = now;
-  status_.failure(message);
-  if (info_) info_->note(message, link::colour::kFailure);
-  return true;
-}
+std::string prepareLocalTables(const std::string& connectionName, std::string& error) {
+  QSqlQuery q(QSqlDatabase::database(qs(connectionName), false));
+  auto run = [&](const std::string& sql) {
+    if (q.exec(qs(sql))) return true;
+    error = errorText(q.lastError());
+    return false;
+  };
+  // journal_mode answers with the mode in force: a file that is not a database fails here.
+  if (!run("PRAGMA journal_mode=WAL") || !run("PRAGMA synchronous=NORMAL")) return {};
+  for (const auto table : kLogTables)
+    if (!run(createTableSql(table))) return {};
+  if (!run("CREATE TABLE IF NOT EXISTS Meta (Key TEXT PRIMARY KEY, Value TEXT NOT NULL)")) return {};
+  if (!run("CREATE TABLE IF NOT EXISTS Outbox (Id INTEGER PRIMARY KEY AUTOINCREMENT, TableName TEXT NOT NULL, "
+           "RowId INTEGER NOT NULL, Sent INTEGER NOT NULL DEFAULT 0, SentTime DATETIME)"))
+    return {};
+  if (!run("CREATE INDEX IF NOT EXISTS OutboxUnsent ON Outbox (Sent, Id)")) return {};
 
-void FailureReport::recovered(const std::string& message) {
-  if (!failing_) return;
-  failing_ = false;
-  shownOnce_ = false;
-  if (info_) info_->note(message, link::colour::kGreen);
+  // The id that tells this file's rows apart on a shared server; written once, read on every open.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!run("SELECT Value FROM Meta WHERE Key = 'Source'")) return {};
+    if (q.next()) {
+      std::string id = q.value(0).toString().toStdString();
+      q.finish();
+      return id;
+    }
+    q.finish();
+    if (!q.prepare("INSERT OR IGNORE INTO Meta (Key, Value) VALUES ('Source', ?)")) {
+      error = errorText(q.lastError());
+      return {};
+    }
+    q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (!q.exec()) {
+      error = errorText(q.lastError());
+      return {};
+    }
+  }
+  error = "the source id could not be stored";
+  return {};
 }
 
 struct DatabaseLog::Statements {
@@ -86,9 +114,8 @@ struct DatabaseLog::Statements {
   std::optional<QSqlQuery> queue;
 };
 
-DatabaseLog::DatabaseLog(std::filesystem::path folder, const link::Clock& clock, link::StatusLine& status,
-                         link::InfoLog* info)
-    : folder_(std::move(folder)), report_(clock, status, info), connectionName_(newConnectionName()) {}
+DatabaseLog::DatabaseLog(std::filesystem::path folder)
+    : folder_(std::move(folder)), connectionName_(newConnectionName()) {}
 
 DatabaseLog::~DatabaseLog() { close(); }
 
@@ -108,131 +135,82 @@ void DatabaseLog::close() {
   QSqlDatabase::removeDatabase(qs(connectionName_));
 }
 
-void DatabaseLog::fail(const std::string& detail) {
-  lastError_ = detail;
-  report_.fail(failureMessage(detail));
+std::string DatabaseLog::open() {
+  if (isOpen()) return {};
+  std::string error = openConnection();
+  if (!error.empty()) close();
+  return error;
 }
 
-bool DatabaseLog::open() {
-  if (isOpen()) return true;
-  if (openConnection()) {
-    lastError_.clear();
-    report_.recovered("Database " + path().string() + " is written again.");
-    return true;
-  }
-  close();
-  return false;
-}
-
-bool DatabaseLog::openConnection() {
-  if (!QSqlDatabase::isDriverAvailable("QSQLITE")) {
-    fail("the SQLite driver of Qt Sql is not installed");
-    return false;
-  }
+std::string DatabaseLog::openConnection() {
+  if (!QSqlDatabase::isDriverAvailable("QSQLITE")) return "the SQLite driver of Qt Sql is not installed";
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder_, ec)) {
-    fail("folder " + folder_.string() + " is missing");
-    return false;
-  }
+  if (!std::filesystem::is_directory(folder_, ec)) return "folder " + folder_.string() + " is missing";
   QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", qs(connectionName_));
   db.setDatabaseName(QString::fromStdString(path().string()));
-  // A database locked by another program makes an insert wait at most this long.
-  db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=250");
-  if (!db.open()) {
-    fail(errorText(db.lastError()));
-    return false;
-  }
+  db.setConnectOptions(qs("QSQLITE_BUSY_TIMEOUT=" + std::to_string(kBusyTimeoutMs)));
+  if (!db.open()) return errorText(db.lastError());
 
-  QSqlQuery q(db);
-  auto run = [&](const std::string& sql) {
-    if (q.exec(qs(sql))) return true;
-    fail(errorText(q.lastError()));
-    return false;
-  };
-  // journal_mode answers with the mode in force: a file that is not a database fails here.
-  if (!run("PRAGMA journal_mode=WAL")) return false;
-  if (!run("PRAGMA synchronous=NORMAL")) return false;
-  for (const auto table : kLogTables)
-    if (!run(createTableSql(table))) return false;
-  if (!run("CREATE TABLE IF NOT EXISTS Meta (Key TEXT PRIMARY KEY, Value TEXT NOT NULL)")) return false;
-  if (!run("CREATE TABLE IF NOT EXISTS Outbox (Id INTEGER PRIMARY KEY AUTOINCREMENT, TableName TEXT NOT NULL, "
-           "RowId INTEGER NOT NULL, Sent INTEGER NOT NULL DEFAULT 0, SentTime DATETIME)"))
-    return false;
-  if (!run("CREATE INDEX IF NOT EXISTS OutboxUnsent ON Outbox (Sent, Id)")) return false;
-
-  // The id that tells this file's rows apart on a shared server.
-  if (!q.prepare("INSERT OR IGNORE INTO Meta (Key, Value) VALUES ('Source', ?)")) {
-    fail(errorText(q.lastError()));
-    return false;
-  }
-  q.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
-  if (!q.exec() || !run("SELECT Value FROM Meta WHERE Key = 'Source'") || !q.next()) {
-    fail(errorText(q.lastError()));
-    return false;
-  }
-  sourceId_ = q.value(0).toString().toStdString();
-  q.finish();
+  std::string error;
+  sourceId_ = prepareLocalTables(connectionName_, error);
+  if (sourceId_.empty()) return error;
 
   auto statements = std::make_unique<Statements>();
   for (std::size_t i = 0; i < kLogTables.size(); ++i) {
     auto& insert = statements->insert[i].emplace(db);
-    if (!insert.prepare(qs(insertSql(kLogTables[i])))) {
-      fail(errorText(insert.lastError()));
-      return false;
-    }
+    if (!insert.prepare(qs(insertSql(kLogTables[i])))) return errorText(insert.lastError());
   }
   auto& queue = statements->queue.emplace(db);
-  if (!queue.prepare("INSERT INTO Outbox (TableName, RowId) VALUES (?, ?)")) {
-    fail(errorText(queue.lastError()));
-    return false;
-  }
+  if (!queue.prepare("INSERT INTO Outbox (TableName, RowId) VALUES (?, ?)")) return errorText(queue.lastError());
   statements_ = std::move(statements);
-  return true;
+  return {};
 }
 
-bool DatabaseLog::insert(LogTable table, const LogRow& row) {
-  if (!open()) return false;
-  std::string error = write(table, row);
-  if (error.empty()) return true;
-  // Once more on a fresh connection, which also creates a table that has gone missing.
+std::string DatabaseLog::insert(const std::vector<DatabaseRow>& rows) {
+  if (rows.empty()) return {};
+  std::string error = open();
+  if (!error.empty()) return error;
+  bool transient = false;
+  error = write(rows, transient);
+  if (error.empty() || transient) return error;
   close();
-  if (openConnection()) {
-    error = write(table, row);
-    if (error.empty()) return true;
-    fail(error);
-  }
-  close(); // the next insert tries again from the start
-  return false;
+  error = open();
+  if (error.empty()) error = write(rows, transient);
+  if (!error.empty()) close(); // the next attempt starts from the beginning
+  return error;
 }
 
-std::string DatabaseLog::write(LogTable table, const LogRow& row) {
+std::string DatabaseLog::write(const std::vector<DatabaseRow>& rows, bool& transient) {
   QSqlDatabase db = QSqlDatabase::database(qs(connectionName_), false);
-  QSqlQuery& insert = *statements_->insert[static_cast<std::size_t>(table)];
-  if (hasSerial(table)) insert.addBindValue(QString::fromStdString(row.serial));
-  for (const auto& value : row.values) insert.addBindValue(integerValue(value));
-
-  if (!queueForServer_) {
-    const bool ok = insert.exec();
+  QSqlQuery control(db);
+  // The write lock is taken at the start, so a lock held elsewhere fails the batch before any row.
+  if (!control.exec("BEGIN IMMEDIATE")) {
+    transient = isTransient(control.lastError());
+    return errorText(control.lastError());
+  }
+  std::optional<QSqlError> failure;
+  for (const DatabaseRow& r : rows) {
+    QSqlQuery& insert = *statements_->insert[static_cast<std::size_t>(r.table)];
+    insert.addBindValue(r.loggedAt.empty() ? QVariant() : QVariant(qs(r.loggedAt)));
+    if (hasSerial(r.table)) insert.addBindValue(QString::fromStdString(r.row.serial));
+    for (const auto& value : r.row.values) insert.addBindValue(integerValue(value));
+    const bool inserted = insert.exec();
+    if (!inserted) failure = insert.lastError();
+    if (inserted && r.forServer) {
+      QSqlQuery& queue = *statements_->queue;
+      queue.addBindValue(qs(tableName(r.table)));
+      queue.addBindValue(insert.lastInsertId());
+      if (!queue.exec()) failure = queue.lastError();
+      queue.finish();
+    }
     insert.finish();
-    return ok ? std::string() : errorText(insert.lastError());
+    if (failure) break;
   }
-
-  // The row and its outbox entry are one transaction: a row is never queued twice or left out.
-  if (!db.transaction()) return errorText(db.lastError());
-  std::string error;
-  QSqlQuery& queue = *statements_->queue;
-  if (!insert.exec()) {
-    error = errorText(insert.lastError());
-  } else {
-    queue.addBindValue(qs(tableName(table)));
-    queue.addBindValue(insert.lastInsertId());
-    if (!queue.exec()) error = errorText(queue.lastError());
-    else if (!db.commit()) error = errorText(db.lastError());
-  }
-  insert.finish();
-  queue.finish();
-  if (!error.empty()) db.rollback();
-  return error;
+  if (!failure && !control.exec("COMMIT")) failure = control.lastError();
+  if (!failure) return {};
+  control.exec("ROLLBACK");
+  transient = isTransient(*failure);
+  return errorText(*failure);
 }
 
 } // namespace bms::telemetry

@@ -1,9 +1,16 @@
 #pragma once
 // Everything a logged telemetry record goes to, for the window and the command-line tool alike: the
 // CSV files and the database in DataAccess, and the forwarding to a server when ParaSeting.ini names
-// one. The CSV line is always written first; the database never holds it up.
+// one. Logging a record only queues it: the record writer's thread writes it (record_writer.h) and
+// the forwarder's thread sends it on (forwarder_thread.h), so the caller never waits on a disk, a
+// lock or a network.
+//
+// Threads: this object, the status line and the information log belong to the owner's thread (the
+// window's, or bmsctl's main thread), which calls every function here. The workers' messages reach
+// the user at the owner's tick(), at most once a minute per log (failure_report.h).
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,21 +20,37 @@
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/csv_log.h"
-#include "telemetry/database_forwarder.h"
-#include "telemetry/database_log.h"
+#include "telemetry/failure_report.h"
+#include "telemetry/forwarder_thread.h"
+#include "telemetry/log_events.h"
 #include "telemetry/log_row.h"
+#include "telemetry/record_writer.h"
+#include "telemetry/server_settings.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::telemetry {
 
 class RecordLog {
 public:
+  // How long a normal close waits for the writer to write what is queued.
+  static constexpr int kCloseWaitMs = 3'000;
+
+  // What could not be written (dropped from a full queue, or still queued at close).
+  struct Unwritten {
+    std::size_t csvLines = 0;
+    std::size_t databaseRows = 0;
+    bool any() const { return csvLines + databaseRows > 0; }
+  };
+
   // `dataAccess` is the DataAccess folder; `info` may be null.
   RecordLog(std::filesystem::path dataAccess, const link::Clock& clock, link::StatusLine& status,
             link::InfoLog* info);
+  ~RecordLog();
+  RecordLog(const RecordLog&) = delete;
+  RecordLog& operator=(const RecordLog&) = delete;
 
   // Start-up: opens the database (creating the missing tables) and, when the [Database] section of
-  // the settings names a server, starts queueing rows for it.
+  // the settings names a server, starts forwarding the rows logged from now on.
   void connectDatabase(const link::PrivateProfile& settings);
 
   // Follow-up of a record shown from 0x83: NoModule.csv, then table NoModule.
@@ -41,26 +64,41 @@ public:
                      const std::array<std::string, 37>& values);
 
   // The two halves on their own, for callers that hook them separately.
-  CsvLog::Outcome appendCsv(LogTable table, const LogRow& row) { return csv_.append(table, row); }
-  bool insertDatabase(LogTable table, const LogRow& row) { return database_.insert(table, row); }
+  void appendCsv(LogTable table, const LogRow& row);
+  void insertDatabase(LogTable table, const LogRow& row);
 
-  // Forwarding to the server, when configured; the shell calls it about once a second.
+  // Shows what the writer and the forwarder have to say; the shell calls it about once a second.
   void tick();
+  // Waits until the writer has written everything queued (true) or `maxWaitMs` passed, then tick().
+  bool flush(int maxWaitMs = kCloseWaitMs);
+  // Waits while the server takes the waiting rows, at most `maxWaitMs` (forwarder_thread.h); the rows
+  // still waiting. 0 without a server.
+  std::size_t drainForwarding(int maxWaitMs);
+  // Normal close: the writer writes what is queued (waiting at most `maxWaitMs`), the threads end,
+  // and what could not be written is said on the status line and in the information log.
+  Unwritten close(int maxWaitMs = kCloseWaitMs);
 
-  CsvLog& csv() { return csv_; }
-  DatabaseLog& database() { return database_; }
-  // Null until connectDatabase found a server in the settings.
-  DatabaseForwarder* forwarder() { return forwarder_.get(); }
+  // What could not be written so far: dropped, or still queued.
+  Unwritten unwritten() const;
+  bool databaseOpen() const { return writer_->databaseOpen(); }
+  // Whether connectDatabase found a server in the settings.
+  bool forwarding() const { return forwarder_ != nullptr; }
+
+  std::filesystem::path csvPath(LogTable table) const { return writer_->csvPath(table); }
+  std::filesystem::path databasePath() const { return writer_->databasePath(); }
 
 private:
   void log(LogTable table, const LogRow& row);
+  void stopForwarding();
 
-  const link::Clock& clock_;
   link::StatusLine& status_;
   link::InfoLog* info_;
-  CsvLog csv_;
-  DatabaseLog database_;
-  std::unique_ptr<DatabaseForwarder> forwarder_;
+  LogEventQueue events_;
+  std::array<FailureReport, kLogSinkCount> reports_;
+  std::unique_ptr<RecordWriter> writer_;
+  std::unique_ptr<ForwarderThread> forwarder_;
+  bool queueForServer_ = false;
+  bool closed_ = false;
 };
 
 } // namespace bms::telemetry

@@ -4,9 +4,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <chrono>
+#include <iostream>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "telemetry/log_row.h"
 #include "telemetry/logging/logging_fixture.h"
@@ -108,16 +111,41 @@ TEST(BmsctlRecordLog, WithoutDataDirNothingIsWritten) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(BmsctlRecordLog, UnwritableDataFolderIsReportedAndPollingGoesOn) {
+TEST(BmsctlRecordLog, UnwritableDataFolderIsReportedAndEndsWithExitCode3) {
   test::TempDir dir;
   // DataAccess is a plain file: neither the CSV file nor the database can be made.
   test::writeFile(dir.path() / "DataAccess", "not a folder");
   const CommandRun run = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1", "--period",
                           "0", "--count", "2"});
-  EXPECT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(run.json.size(), 2u);
+  EXPECT_EQ(run.code, 3) << run.err;
+  EXPECT_EQ(run.json.size(), 2u); // polling went on
   EXPECT_NE(run.err.find("bmsctl: Fail to build record file!"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("bmsctl: Fail to write database Data.db"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("bmsctl: 2 records polled; 2 CSV lines and 2 database rows not written"), std::string::npos)
+      << run.err;
+}
+
+// A database server that accepts and never answers does not hold up the command: measured against
+// the same poll without a server, with a wide margin.
+TEST(BmsctlRecordLog, ASilentServerDoesNotHoldUpPoll) {
+  test::SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  test::TempDir dir;
+  test::writeFile(dir.path() / "ParaSeting.ini",
+                  "[Database]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(silent.port()) + "\r\n");
+  const std::vector<std::string> poll = {"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1-8",
+                                         "--period", "0", "--count", "3"};
+  const auto start = std::chrono::steady_clock::now();
+  const CommandRun run = bmsctl(poll);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.json.size(), 24u);
+  EXPECT_LT(ms, 1'500) << "poll with a silent server took " << ms << " ms";
+  EXPECT_GE(silent.accepted(), 1) << "the server was never tried";
+  // Every row waits in the outbox for the next run.
+  auto db = test::TestConnection::sqlite(dir.path() / "DataAccess" / "Data.db");
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toInt(), 24);
+  std::cout << "[ figures  ] poll of 24 records with a silent server: " << ms << " ms\n";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "link/colour.h"
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "support/temp_dir.h"
 #include "telemetry/csv_log.h"
 #include "telemetry/logging/logging_fixture.h"
@@ -26,20 +29,19 @@ const std::string kExampleValues = "52000,51800,3250,3250,3250,3250,3250,3250,32
 class CsvLogTest : public ::testing::Test {
 protected:
   test::TempDir dir;
-  link::StatusLine status;
-  CsvLog log{dir.path(), status};
+  CsvLog log{dir.path()};
+
+  CsvLog::Outcome add(LogTable table, const LogRow& row) { return log.append(table, {csvLine(table, row)}).outcome; }
 };
 
 TEST_F(CsvLogTest, NoModuleFileOfTheExampleRecordByteForByte) {
   // The first record creates the file with the header and is written after it; the second follows.
-  EXPECT_EQ(log.append(LogTable::NoModule, logRow(exampleRecord(), kTime)), CsvLog::Outcome::Created);
-  EXPECT_EQ(log.append(LogTable::NoModule, logRow(exampleRecord(), "2026-12-13 09-05-08")),
-            CsvLog::Outcome::Appended);
+  EXPECT_EQ(add(LogTable::NoModule, logRow(exampleRecord(), kTime)), CsvLog::Outcome::Created);
+  EXPECT_EQ(add(LogTable::NoModule, logRow(exampleRecord(), "2026-12-13 09-05-08")), CsvLog::Outcome::Appended);
 
   const std::string expected = kNoModuleHeader + "2026-12-13 09-05-07," + kExampleValues + "\r\n" +
                                "2026-12-13 09-05-08," + kExampleValues + "\r\n";
   EXPECT_EQ(readFile(dir.path() / "NoModule.csv"), expected);
-  EXPECT_FALSE(status.visible()) << status.text();
 }
 
 TEST_F(CsvLogTest, EachFileHasItsHeaderAndSerialField) {
@@ -56,14 +58,14 @@ TEST_F(CsvLogTest, EachFileHasItsHeaderAndSerialField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    log.append(c.table, logRow(exampleRecord(), kTime, c.serial));
+    add(c.table, logRow(exampleRecord(), kTime, c.serial));
     EXPECT_EQ(readFile(dir.path() / c.file), c.expected);
   }
 }
 
 TEST_F(CsvLogTest, MoreModuleLineCarriesTheAddressAsSerialNumber) {
-  log.append(LogTable::MoreModule, logRow(exampleRecord(), kTime, "7"));
-  log.append(LogTable::MoreModule, logRow(exampleRecord(), kTime, "63"));
+  add(LogTable::MoreModule, logRow(exampleRecord(), kTime, "7"));
+  add(LogTable::MoreModule, logRow(exampleRecord(), kTime, "63"));
   const auto lines = test::crLfLines(readFile(log.path(LogTable::MoreModule)));
   ASSERT_EQ(lines.size(), 3u);
   const std::string serials[] = {"SerialNO", "7", "63"};
@@ -76,7 +78,7 @@ TEST_F(CsvLogTest, MoreModuleLineCarriesTheAddressAsSerialNumber) {
 }
 
 TEST_F(CsvLogTest, SignedAndUnsignedFieldsAsThePageShowsThem) {
-  log.append(LogTable::NoModule, logRow(test::extremeRecord(), kTime));
+  add(LogTable::NoModule, logRow(test::extremeRecord(), kTime));
   const auto lines = test::crLfLines(readFile(log.path(LogTable::NoModule)));
   ASSERT_EQ(lines.size(), 2u);
   const auto fields = test::csvFields(lines[1]);
@@ -92,43 +94,108 @@ TEST_F(CsvLogTest, SignedAndUnsignedFieldsAsThePageShowsThem) {
   }
 }
 
-TEST_F(CsvLogTest, ExistingFileGetsOnlyTheDataLine) {
-  test::writeFile(dir.path() / "SingleModule.csv", "kept\r\n");
-  EXPECT_EQ(log.append(LogTable::SingleModule, logRow(exampleRecord(), kTime, "3")), CsvLog::Outcome::Appended);
-  EXPECT_EQ(readFile(dir.path() / "SingleModule.csv"), std::string("kept\r\n") + kTime + ",3," + kExampleValues + "\r\n");
+TEST_F(CsvLogTest, ExistingFileGetsOnlyTheDataLines) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string kept; // what of `before` the file starts with afterwards
+  };
+  const std::string line = std::string(kTime) + ",3," + kExampleValues;
+  const Case cases[] = {
+      {"ends with a line end", "kept\r\n", "kept\r\n"},
+      {"ends in the middle of a line", "kept\r\n2026-12-13 09-0", "kept\r\n2026-12-13 09-0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir folder;
+    CsvLog fresh(folder.path());
+    test::writeFile(folder.path() / "SingleModule.csv", c.before);
+    const auto result = fresh.append(LogTable::SingleModule, {line, line});
+    EXPECT_EQ(result.outcome, CsvLog::Outcome::Appended) << result.error;
+    EXPECT_EQ(readFile(folder.path() / "SingleModule.csv"), c.kept + line + "\r\n" + line + "\r\n");
+  }
 }
 
-TEST(CsvLogFailure, MessageOnTheStatusLineAndNoFile) {
+TEST(CsvLogFailure, OutcomeAndMessageAndNoFile) {
   struct Case {
     const char* name;
     void (*prepare)(const std::filesystem::path& root);
-    std::filesystem::path folder; // below the root
     CsvLog::Outcome outcome;
     std::string_view message;
   };
   const Case cases[] = {
-      {"missing folder", [](const std::filesystem::path&) {}, "DataAccess", CsvLog::Outcome::BuildFailed,
-       csv_message::kBuildFailed},
+      {"missing folder", [](const std::filesystem::path&) {}, CsvLog::Outcome::BuildFailed, csv_message::kBuildFailed},
       {"folder is a file", [](const std::filesystem::path& root) { test::writeFile(root / "DataAccess", "x"); },
-       "DataAccess", CsvLog::Outcome::BuildFailed, csv_message::kBuildFailed},
+       CsvLog::Outcome::BuildFailed, csv_message::kBuildFailed},
       {"file cannot be opened",
        [](const std::filesystem::path& root) { std::filesystem::create_directories(root / "DataAccess" / "NoModule.csv"); },
-       "DataAccess", CsvLog::Outcome::OpenFailed, csv_message::kOpenFailed},
+       CsvLog::Outcome::OpenFailed, csv_message::kOpenFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir root;
     c.prepare(root.path());
-    link::StatusLine status;
-    CsvLog log(root.path() / c.folder, status);
-    for (int i = 0; i < 2; ++i) { // every record reports again
-      status = link::StatusLine();
-      EXPECT_EQ(log.append(LogTable::NoModule, logRow(exampleRecord(), kTime)), c.outcome);
-      EXPECT_EQ(status.text(), "    " + std::string(c.message));
-      EXPECT_EQ(status.colour(), link::colour::kFailure);
-    }
+    CsvLog log(root.path() / "DataAccess");
+    const auto result = log.append(LogTable::NoModule, {csvLine(LogTable::NoModule, logRow(exampleRecord(), kTime))});
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(CsvLog::message(result.outcome), c.message);
     EXPECT_FALSE(std::filesystem::is_regular_file(log.path(LogTable::NoModule)));
   }
+}
+
+// The process's file size limit stops a write part way, as a full disk does (EFBIG instead of ENOSPC).
+class FileSizeLimit {
+public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousSignal_);
+  }
+  bool active() const { return active_; }
+
+private:
+  rlimit previous_{};
+  void (*previousSignal_)(int) = nullptr;
+  bool active_ = false;
+};
+
+TEST_F(CsvLogTest, AWriteCutShortLeavesTheFileAsItWasAndTheNextLineStartsOnItsOwn) {
+  const std::string first = csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, "1"));
+  const std::string second = csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, "2"));
+  const std::string third = csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, "3"));
+  ASSERT_TRUE(log.append(LogTable::MoreModule, {first}).ok());
+  const std::string before = readFile(log.path(LogTable::MoreModule));
+  {
+    // Room for half of the next line: the bytes that fit reach the disk, then the write fails.
+    FileSizeLimit limit(before.size() + second.size() / 2);
+    ASSERT_TRUE(limit.active());
+    const auto result = log.append(LogTable::MoreModule, {second, third});
+    EXPECT_EQ(result.outcome, CsvLog::Outcome::OpenFailed);
+    EXPECT_FALSE(result.error.empty());
+  }
+  EXPECT_EQ(readFile(log.path(LogTable::MoreModule)), before);
+
+  ASSERT_TRUE(log.append(LogTable::MoreModule, {second, third}).ok());
+  EXPECT_EQ(readFile(log.path(LogTable::MoreModule)), before + second + "\r\n" + third + "\r\n");
+}
+
+TEST(CsvLogFailure, ANewFileThatCannotBeWrittenWholeIsNotLeftBehind) {
+  test::TempDir dir;
+  CsvLog log(dir.path());
+  {
+    FileSizeLimit limit(100); // less than the header
+    ASSERT_TRUE(limit.active());
+    EXPECT_EQ(log.append(LogTable::NoModule, {"x,"}).outcome, CsvLog::Outcome::BuildFailed);
+  }
+  EXPECT_FALSE(std::filesystem::exists(log.path(LogTable::NoModule)));
 }
 
 } // namespace

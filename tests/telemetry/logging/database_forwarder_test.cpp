@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
 #include "link/info_log.h"
 #include "support/fixed_clock.h"
+#include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "telemetry/database_forwarder.h"
+#include "telemetry/database_log.h"
+#include "telemetry/forwarder_thread.h"
 #include "telemetry/logging/logging_fixture.h"
 #include "telemetry/logging/sql_helpers.h"
 #include "telemetry/record_log.h"
@@ -22,6 +23,8 @@
 
 namespace bms::telemetry {
 namespace {
+
+using Ms = std::chrono::milliseconds;
 
 std::string env(const char* name, const char* fallback = "") {
   const char* value = std::getenv(name);
@@ -47,6 +50,15 @@ ServerSettings downServer() {
   return s;
 }
 
+// ParaSeting.ini naming the server.
+link::PrivateProfile settingsFor(const ServerSettings& s) {
+  link::PrivateProfile ini;
+  ini.parse("[Database]\r\nHost=" + s.host + "\r\nPort=" + std::to_string(s.port) + "\r\nDatabase=" + s.database +
+            "\r\nUser=" + s.user + "\r\nStation=" + s.station + "\r\nConnectTimeout=" +
+            std::to_string(s.connectTimeoutS) + "\r\n");
+  return ini;
+}
+
 test::TestConnection serverConnection() {
   const ServerSettings s = testServer();
   return test::TestConnection("QPSQL", [&](QSqlDatabase& db) {
@@ -58,6 +70,10 @@ test::TestConnection serverConnection() {
   });
 }
 
+long long msSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - start).count();
+}
+
 class ForwarderTest : public ::testing::Test {
 protected:
   test::TempDir dir;
@@ -65,14 +81,15 @@ protected:
   link::StatusLine status;
   link::LogFiles files{{}, clock};
   link::InfoLog info{clock, files, status};
-  DatabaseLog local{dir.path(), clock, status, &info};
+  DatabaseLog local{dir.path()};
+  std::atomic<bool> stop{false};
 
   void logRows(int count, int first = 0) {
     for (int i = first; i < first + count; ++i) {
       auto record = test::exampleRecord();
       record.packMv = 50000 + i;
       const LogTable table = kLogTables[static_cast<std::size_t>(i) % 3];
-      ASSERT_TRUE(local.insert(table, logRow(record, "2026-12-13 09-05-07", "S'" + std::to_string(i))));
+      ASSERT_EQ(local.insert(table, logRow(record, "2026-12-13 09-05-07", "S'" + std::to_string(i)), true), "");
     }
   }
   std::size_t pending() {
@@ -94,6 +111,10 @@ protected:
     GTEST_SKIP() << why;
   }
 
+  std::string sourceId() {
+    auto db = test::TestConnection::sqlite(local.path());
+    return db.scalar("SELECT Value FROM Meta WHERE Key = 'Source'").toString().toStdString();
+  }
   // The rows of this test's database on the server, by outbox entry, as texts.
   std::vector<std::vector<std::string>> serverRows(LogTable table) {
     auto db = serverConnection();
@@ -101,7 +122,7 @@ protected:
     const auto rows = db.rows(QString("SELECT LocalId, Station, to_char(RecordTime, 'YYYY-MM-DD HH24:MI:SS'), SerialNO, PACK, "
                                       "SOCHealth FROM %1 WHERE Source = '%2' "
                                       "ORDER BY LocalId")
-                                  .arg(QString::fromUtf8(tableName(table).data()), QString::fromStdString(local.sourceId())));
+                                  .arg(QString::fromUtf8(tableName(table).data()), QString::fromStdString(sourceId())));
     for (const auto& row : rows) {
       auto& texts = out.emplace_back();
       for (const auto& v : row) texts.push_back(v.toString().toStdString());
@@ -113,7 +134,7 @@ protected:
     for (const auto table : {LogTable::SingleModule, LogTable::MoreModule}) n += serverRows(table).size();
     auto db = serverConnection();
     n += static_cast<std::size_t>(
-        db.scalar(QString("SELECT COUNT(*) FROM NoModule WHERE Source = '%1'").arg(QString::fromStdString(local.sourceId())))
+        db.scalar(QString("SELECT COUNT(*) FROM NoModule WHERE Source = '%1'").arg(QString::fromStdString(sourceId())))
             .toLongLong());
     return n;
   }
@@ -145,8 +166,11 @@ TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
   EXPECT_EQ(s.connectTimeoutS, 3);
   EXPECT_TRUE(s.passwordIgnored);
 
-  DatabaseForwarder forwarder(local, s, clock, status, &info);
-  EXPECT_TRUE(local.queueForServer());
+  RecordLog log(dir.path(), clock, status, &info);
+  link::PrivateProfile refused = settingsFor(downServer());
+  refused.write("Database", "Password", "hunter2");
+  log.connectDatabase(refused);
+  EXPECT_TRUE(log.forwarding());
   EXPECT_NE(info.pane().text().find("Password key in [Database] is not used"), std::string::npos) << info.pane().text();
   EXPECT_EQ(info.pane().text().find("hunter2"), std::string::npos);
 
@@ -155,11 +179,8 @@ TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
   EXPECT_FALSE(readServerSettings(none).enabled());
 }
 
-TEST_F(ForwarderTest, WithoutAServerNothingIsQueued) {
-  DatabaseForwarder forwarder(local, ServerSettings{}, clock, status, &info);
-  logRows(2);
-  EXPECT_FALSE(local.queueForServer());
-  EXPECT_EQ(pending(), 0u);
+TEST_F(ForwarderTest, WithoutAServerNothingIsForwarded) {
+  DatabaseForwarder forwarder(local.path(), ServerSettings{}, stop);
   const auto round = forwarder.forwardNow();
   EXPECT_FALSE(round.ok);
   EXPECT_EQ(round.error, "no server is configured");
@@ -170,8 +191,7 @@ TEST(RecordLogServer, SettingsDecideWhetherRowsAreQueued) {
   test::FixedClock clock;
   link::StatusLine status;
   RecordLog log(dir.path(), clock, status, nullptr);
-  link::PrivateProfile withServer;
-  withServer.parse("[Database]\r\nHost=127.0.0.1\r\nPort=1\r\n");
+  const link::PrivateProfile withServer = settingsFor(downServer());
   struct Step {
     const link::PrivateProfile* settings;
     bool forwarding;
@@ -180,51 +200,87 @@ TEST(RecordLogServer, SettingsDecideWhetherRowsAreQueued) {
   const link::PrivateProfile none;
   for (const Step s : {Step{&none, false, 0}, Step{&withServer, true, 1}, Step{&none, false, 1}}) {
     log.connectDatabase(*s.settings);
-    EXPECT_EQ(log.forwarder() != nullptr, s.forwarding);
-    EXPECT_EQ(log.database().queueForServer(), s.forwarding);
+    EXPECT_EQ(log.forwarding(), s.forwarding);
     log.logNoModule(test::exampleRecord(), "2026-12-13 09-05-07");
-    auto db = test::TestConnection::sqlite(log.database().path());
+    ASSERT_TRUE(log.flush());
+    auto db = test::TestConnection::sqlite(log.databasePath());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox").toInt(), s.outbox);
   }
 }
 
-TEST_F(ForwarderTest, ServerDownKeepsTheRowsAndRetriesLater) {
-  DatabaseForwarder forwarder(local, downServer(), clock, status, &info);
+TEST(ForwardSchedule, RoundsFollowWhileRowsWaitAndFailuresBackOff) {
+  ForwardSchedule schedule;
+  EXPECT_EQ(schedule.next(true, 5, 1'000), 1'000);   // rows still wait: at once
+  EXPECT_EQ(schedule.next(true, 0, 1'000), 3'000);   // all sent: idle
+  std::int64_t now = 10'000;
+  for (const std::int64_t pause : {5'000, 10'000, 20'000, 40'000, 60'000, 60'000}) {
+    EXPECT_EQ(schedule.next(false, 4, now) - now, pause);
+    now += pause;
+  }
+  EXPECT_EQ(schedule.next(true, 0, now), now + ForwardSchedule::kIdleMs);
+  EXPECT_EQ(schedule.next(false, 4, now) - now, ForwardSchedule::kFirstRetryMs); // the pause starts again
+}
+
+TEST_F(ForwarderTest, ServerDownKeepsTheRows) {
+  DatabaseForwarder forwarder(local.path(), downServer(), stop);
   logRows(4);
   const auto round = forwarder.forwardNow();
   EXPECT_FALSE(round.ok);
+  EXPECT_FALSE(round.localFailed);
   EXPECT_EQ(round.forwarded, 0u);
   EXPECT_EQ(round.pending, 4u);
-  EXPECT_NE(status.text().find("Rows not forwarded to database server 127.0.0.1:1/"), std::string::npos)
-      << status.text();
+  EXPECT_FALSE(round.error.empty());
   EXPECT_FALSE(forwarder.connected());
-
-  // The tick waits 5 s after a failure, then 10 s, 20 s, ... up to a minute.
-  clock.ms = 10'000;
-  forwarder.tick();
-  EXPECT_EQ(forwarder.nextAttemptMs(), 15'000);
-  clock.ms = 14'999;
-  forwarder.tick();
-  EXPECT_EQ(forwarder.nextAttemptMs(), 15'000);
-  std::int64_t expectedPause = 10'000;
-  for (int i = 0; i < 5; ++i) {
-    clock.ms = forwarder.nextAttemptMs();
-    forwarder.tick();
-    EXPECT_EQ(forwarder.nextAttemptMs() - clock.ms, expectedPause);
-    expectedPause = std::min<std::int64_t>(expectedPause * 2, DatabaseForwarder::kMaxRetryMs);
-  }
   EXPECT_EQ(pending(), 4u);
+}
+
+// A server that accepts the connection and never answers holds neither the logging, nor the wait
+// for forwarding at the end, nor the close; its failure is reported once the connection gives up.
+TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
+  test::SilentServer silent;
+  ASSERT_NE(silent.port(), 0);
+  ServerSettings s = testServer();
+  s.host = "127.0.0.1";
+  s.port = silent.port();
+  s.connectTimeoutS = 2;
+  RecordLog log(dir.path(), clock, status, &info);
+  log.connectDatabase(settingsFor(s));
+  for (int i = 0; i < 5; ++i) log.logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
+  ASSERT_TRUE(log.flush());
+
+  const auto drainStart = std::chrono::steady_clock::now();
+  log.drainForwarding(10'000);
+  EXPECT_LT(msSince(drainStart), 1'500) << "the wait for forwarding waited on the silent server";
+  for (int i = 0; i < 200 && silent.accepted() == 0; ++i) std::this_thread::sleep_for(Ms(10));
+  EXPECT_GE(silent.accepted(), 1) << "the forwarder never tried the server";
+
+  // The connection gives up after its 2 s; the message reaches the status line at the next tick.
+  for (int i = 0; i < 100 && status.text().find("Rows not forwarded") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(Ms(50));
+    log.tick();
+  }
+  EXPECT_NE(status.text().find("Rows not forwarded to database server 127.0.0.1:" + std::to_string(silent.port())),
+            std::string::npos)
+      << status.text();
+  EXPECT_NE(status.text().find("no answer from the server"), std::string::npos) << status.text();
+
+  // Another attempt is under way or due; closing does not wait for it.
+  const auto closeStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(log.close().any());
+  EXPECT_LT(msSince(closeStart), 1'500) << "closing waited on the silent server";
+  auto db = test::TestConnection::sqlite(log.databasePath());
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toInt(), 5);
 }
 
 TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
   {
-    DatabaseForwarder down(local, downServer(), clock, status, &info);
+    DatabaseForwarder down(local.path(), downServer(), stop);
     logRows(7);
     EXPECT_FALSE(down.forwardNow().ok);
   }
   EXPECT_EQ(pending(), 7u);
 
-  DatabaseForwarder back(local, testServer(), clock, status, &info);
+  DatabaseForwarder back(local.path(), testServer(), stop);
   logRows(2, 7);
   const auto round = back.forwardNow();
   ASSERT_TRUE(round.ok) << round.error;
@@ -267,36 +323,35 @@ private:
   bool stopped_ = false;
 };
 
+// The record log as the window runs it, forwarding on its own thread through a real restart.
 TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
   const std::string ctl = env("BMS_TEST_PG_CTL");
   if (ctl.empty()) GTEST_SKIP() << "BMS_TEST_PG_CTL is not set: no command to stop and start the server";
 
-  DatabaseForwarder forwarder(local, testServer(), clock, status, &info);
-  logRows(3);
-  ASSERT_TRUE(forwarder.forwardNow().ok);
-  ASSERT_TRUE(forwarder.connected());
+  RecordLog log(dir.path(), clock, status, &info);
+  log.connectDatabase(settingsFor(testServer()));
+  auto logRecords = [&](int count, int first) {
+    for (int i = first; i < first + count; ++i)
+      log.logMoreModule("2026-12-13 09-05-07", "S'" + std::to_string(i), valueTexts(test::exampleRecord()));
+    ASSERT_TRUE(log.flush());
+  };
+  logRecords(3, 0);
+  EXPECT_EQ(log.drainForwarding(10'000), 0u);
+  EXPECT_EQ(serverCount(), 3u);
   {
-    ServerStop stop(ctl);
-    ASSERT_TRUE(stop.stopped()) << ctl << " stop failed";
-    logRows(5, 3);
-    const auto round = forwarder.forwardNow();
-    EXPECT_FALSE(round.ok);
-    EXPECT_EQ(round.pending, 5u);
-    ASSERT_TRUE(stop.start()) << ctl << " start failed";
+    ServerStop serverStop(ctl);
+    ASSERT_TRUE(serverStop.stopped()) << ctl << " stop failed";
+    logRecords(5, 3);
+    EXPECT_EQ(log.drainForwarding(10'000), 5u);
+    ASSERT_TRUE(serverStop.start()) << ctl << " start failed";
   }
-  logRows(1, 8);
-  // The tick retries on its own schedule once the pause after the failure is over.
-  clock.ms += DatabaseForwarder::kFirstRetryMs;
-  forwarder.tick();
-  for (int i = 0; i < 20 && pending() > 0; ++i) { // the server may still be starting up
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    clock.ms = forwarder.nextAttemptMs();
-    forwarder.tick();
-  }
+  logRecords(1, 8);
+  // The forwarder tries again on its own schedule once the pause after the failure is over.
+  for (int i = 0; i < 300 && pending() > 0; ++i) std::this_thread::sleep_for(Ms(100));
   EXPECT_EQ(pending(), 0u);
   EXPECT_EQ(serverCount(), 9u);
-  for (const auto table : {LogTable::SingleModule, LogTable::MoreModule})
-    EXPECT_EQ(serverRows(table), localRows(table));
+  EXPECT_EQ(serverRows(LogTable::MoreModule), localRows(LogTable::MoreModule));
+  log.tick();
   EXPECT_NE(info.pane().text().find("reachable again"), std::string::npos) << info.pane().text();
 }
 

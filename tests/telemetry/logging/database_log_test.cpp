@@ -7,6 +7,7 @@
 #include "link/info_log.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
+#include "telemetry/csv_log.h"
 #include "telemetry/database_log.h"
 #include "telemetry/logging/logging_fixture.h"
 #include "telemetry/logging/sql_helpers.h"
@@ -44,8 +45,8 @@ QString columnsOf(test::TestConnection& db, std::string_view table) {
 }
 
 TEST_F(DatabaseLogTest, CreatesTheThreeTablesInWalMode) {
-  DatabaseLog log(dataAccess, clock, status, &info);
-  ASSERT_TRUE(log.open()) << log.lastError();
+  DatabaseLog log(dataAccess);
+  ASSERT_EQ(log.open(), "");
   auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
   ASSERT_TRUE(db.open()) << db.error();
 
@@ -70,6 +71,7 @@ TEST_F(DatabaseLogTest, RowsEqualTheCsvLinesFieldForField) {
     log.logSingleModule(i ? test::exampleRecord() : extreme, kTime, "12");
     log.logMoreModule(kTime, i ? "7" : "63", valueTexts(i ? extreme : test::exampleRecord()));
   }
+  ASSERT_TRUE(log.flush());
   EXPECT_FALSE(status.visible()) << status.text();
 
   auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
@@ -107,6 +109,7 @@ TEST_F(DatabaseLogTest, SerialTextWithQuotesAndSemicolonsIsStoredVerbatim) {
   log.connectDatabase(link::PrivateProfile());
   log.logSingleModule(test::exampleRecord(), kTime, serial);
   log.logSingleModule(test::exampleRecord(), kTime, "');DELETE FROM SingleModule;--");
+  ASSERT_TRUE(log.flush());
 
   auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
   ASSERT_TRUE(db.open()) << db.error();
@@ -116,55 +119,81 @@ TEST_F(DatabaseLogTest, SerialTextWithQuotesAndSemicolonsIsStoredVerbatim) {
   EXPECT_EQ(rows[1][0].toString().toStdString(), "');DELETE FROM SingleModule;--");
 }
 
-TEST_F(DatabaseLogTest, BrokenDatabaseNeverStopsTheCsvAndReportsOnceAMinute) {
+TEST_F(DatabaseLogTest, BrokenDatabaseNeverStopsTheCsvAndItsRowsWaitUntilItIsRepaired) {
   // A folder where the database file should be: SQLite cannot open it, whoever runs the test.
   std::filesystem::create_directories(dataAccess / "Data.db");
   RecordLog log(dataAccess, clock, status, &info);
   log.connectDatabase(link::PrivateProfile());
+  EXPECT_TRUE(log.flush(300)); // nothing queued yet: the failed open is all
   ASSERT_EQ(infoLines().size(), 1u);
   EXPECT_EQ(status.colour(), link::colour::kFailure);
   EXPECT_NE(status.text().find("Fail to write database Data.db: "), std::string::npos) << status.text();
 
-  // The first report came at 1000 ms; the next may come 60 s later.
-  struct Step {
-    std::int64_t atMs;
-    bool shown;
-  };
-  std::size_t shownSoFar = 1;
-  for (const Step s : {Step{2'000, false}, Step{60'999, false}, Step{61'000, true}, Step{90'000, false}}) {
-    clock.ms = s.atMs;
-    status = link::StatusLine();
-    log.logMoreModule(kTime, "7", valueTexts(test::exampleRecord()));
-    shownSoFar += s.shown ? 1 : 0;
-    EXPECT_EQ(infoLines().size(), shownSoFar) << "at " << s.atMs;
-    EXPECT_EQ(status.visible(), s.shown) << "at " << s.atMs;
-  }
+  for (int i = 1; i <= 4; ++i) log.logMoreModule(kTime, std::to_string(i), valueTexts(test::exampleRecord()));
+  EXPECT_FALSE(log.flush(300));
+  EXPECT_EQ(infoLines().size(), 1u); // told once
   // Every record reached its CSV file meanwhile.
   EXPECT_EQ(test::crLfLines(test::readFile(dataAccess / "MoreModule.csv")).size(), 5u);
+  EXPECT_EQ(log.unwritten().databaseRows, 4u);
 
-  // Repaired: the next record goes in, and the information log says so once.
+  // Repaired: the rows kept go in, in order, and the information log says so once.
   std::filesystem::remove(dataAccess / "Data.db");
-  EXPECT_TRUE(log.insertDatabase(LogTable::MoreModule, LogRow{kTime, "9", valueTexts(test::exampleRecord())}));
-  ASSERT_EQ(infoLines().size(), 3u);
-  EXPECT_NE(infoLines()[2].find("written again"), std::string::npos) << infoLines()[2];
+  log.logMoreModule(kTime, "5", valueTexts(test::exampleRecord()));
+  ASSERT_TRUE(log.flush());
+  ASSERT_EQ(infoLines().size(), 2u);
+  EXPECT_NE(infoLines()[1].find("written again: 5 rows kept meanwhile were written late, 0 dropped"), std::string::npos)
+      << infoLines()[1];
   auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
-  const auto rows = db.rows("SELECT SerialNO FROM MoreModule");
-  ASSERT_EQ(rows.size(), 1u) << db.lastError;
-  EXPECT_EQ(rows[0][0].toString(), "9");
+  const auto rows = db.rows("SELECT SerialNO FROM MoreModule ORDER BY rowid");
+  ASSERT_EQ(rows.size(), 5u) << db.lastError;
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0].toString().toStdString(), std::to_string(i + 1));
+  EXPECT_FALSE(log.close().any());
 }
 
 TEST_F(DatabaseLogTest, OneConnectionSurvivesATableDroppedByAnotherProgram) {
-  DatabaseLog log(dataAccess, clock, status, &info);
-  ASSERT_TRUE(log.insert(LogTable::NoModule, logRow(test::exampleRecord(), kTime)));
+  DatabaseLog log(dataAccess);
+  ASSERT_EQ(log.insert(LogTable::NoModule, logRow(test::exampleRecord(), kTime)), "");
   {
     auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
     ASSERT_TRUE(db.exec("DROP TABLE NoModule")) << db.lastError;
   }
-  EXPECT_TRUE(log.insert(LogTable::NoModule, logRow(test::exampleRecord(), kTime)));
+  EXPECT_EQ(log.insert(LogTable::NoModule, logRow(test::exampleRecord(), kTime)), "");
   EXPECT_TRUE(log.isOpen());
-  EXPECT_FALSE(status.visible()) << status.text();
   auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM NoModule").toInt(), 1);
+}
+
+TEST_F(DatabaseLogTest, ABatchGoesInWholeOrNotAtAll) {
+  DatabaseLog log(dataAccess);
+  std::vector<DatabaseRow> batch;
+  for (int i = 0; i < 3; ++i)
+    batch.push_back({LogTable::MoreModule, logRow(test::exampleRecord(), kTime, std::to_string(i)), true, {}});
+  ASSERT_EQ(log.insert(batch), "");
+  auto other = test::TestConnection::sqlite(dataAccess / "Data.db");
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;
+  EXPECT_NE(log.insert(batch), "");
+  ASSERT_TRUE(other.exec("ROLLBACK")) << other.lastError;
+  EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM MoreModule").toInt(), 3);
+  EXPECT_EQ(other.scalar("SELECT COUNT(*) FROM Outbox").toInt(), 3);
+  ASSERT_EQ(log.insert(batch), "");
+  EXPECT_EQ(other.scalar("SELECT COUNT(*) || '/' || COUNT(DISTINCT RowId) FROM Outbox").toString(), "6/6");
+}
+
+TEST_F(DatabaseLogTest, CloseWritesWhatIsQueuedAndSaysWhatCouldNotBe) {
+  RecordLog log(dataAccess, clock, status, &info);
+  log.connectDatabase(link::PrivateProfile());
+  ASSERT_TRUE(log.flush());
+  auto other = test::TestConnection::sqlite(dataAccess / "Data.db");
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;
+  for (int i = 0; i < 3; ++i) log.logNoModule(test::exampleRecord(), kTime);
+
+  const RecordLog::Unwritten unwritten = log.close(300);
+  EXPECT_EQ(unwritten.csvLines, 0u);
+  EXPECT_EQ(unwritten.databaseRows, 3u);
+  EXPECT_EQ(status.text(), "    Records not written at close: Data.db 3 rows.");
+  EXPECT_EQ(status.colour(), link::colour::kFailure);
+  EXPECT_NE(info.pane().text().find("Records not written at close: Data.db 3 rows."), std::string::npos);
+  EXPECT_EQ(test::crLfLines(test::readFile(dataAccess / "NoModule.csv")).size(), 4u);
 }
 
 } // namespace

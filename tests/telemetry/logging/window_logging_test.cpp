@@ -62,6 +62,7 @@ TEST_F(WindowLoggingTest, EachPathWritesItsFileAndTableWithThePageTexts) {
   table.polledIndex = 6;
   clock.time.second = 9;
   routing.serialTelemetryDispatch(serialFrame(7, "SN-0007")); // parallel poll: MoreModule
+  ASSERT_TRUE(logging->log.flush());
 
   const std::string values = "52000,51800,3250,3250,3250,3250,3250,3250,3250,3250,3250,3250,3250,3250,3250,"
                              "3250,3250,3250,-1500,25,25,25,25,25,25,25,25,0,0,0,0,0,2,80,98,12,300,";
@@ -99,7 +100,8 @@ namespace bms::app {
 namespace {
 
 // The main-window state owns the record logs: the start-up opens the database, a record that
-// reaches the dispatcher is logged, and the automatic query fills the grid.
+// reaches the dispatcher is logged (at the latest when the window closes), and the automatic query
+// fills the grid.
 TEST(MainWindowLogging, StartUpOpensTheDatabaseAndDispatchedRecordsAreLogged) {
   bms::test::TempDir dir;
   app::test::FixedClock clock;
@@ -109,10 +111,13 @@ TEST(MainWindowLogging, StartUpOpensTheDatabaseAndDispatchedRecordsAreLogged) {
   window.hooks.startPollTick = [] { return 1; };
   window.startUp();
   const auto dataAccess = dir.path() / "DataAccess";
-  ASSERT_TRUE(window.recordLogging().log.database().isOpen()) << window.recordLogging().log.database().lastError();
+  auto& log = window.recordLogging().log;
+  ASSERT_TRUE(log.flush());
+  ASSERT_TRUE(log.databaseOpen()) << window.status().text();
 
   window.automaticQuery = true;
   window.linkStack().dispatcher.dispatch(bms::test::exampleFrame(0), window.linkState());
+  window.close(); // writes what is queued before it ends
 
   const auto lines = bms::test::crLfLines(bms::test::readFile(dataAccess / "NoModule.csv"));
   ASSERT_EQ(lines.size(), 2u);
