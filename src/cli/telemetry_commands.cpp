@@ -112,6 +112,10 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
   records.finish();
   line.printLogs(a, err);
+  if (outcome.portLost) {
+    err << "bmsctl: " << *outcome.portLost << "\n";
+    return kExitError;
+  }
   return outcome.lost > 0 ? kExitNoAnswer : kExitOk;
 }
 
