@@ -59,7 +59,6 @@ constexpr const char* kUsage =
     "                  records to DIR/DataAccess as the window does (default: no files)\n"
     "  --log           print the communication and information logs to stderr\n"
     "\n"
-    "\n"
     "Output is JSON on stdout. Exit codes, for every command:\n"
     "  0  done\n"
     "  1  a module did not answer (poll: at least one answer was lost)\n"

@@ -26,8 +26,8 @@ const char* const kSimHelp =
     "                   number), which parallel polling stores, instead of 0x83\n"
     "  --faults MIX     line faults drawn for every answer, as NAME=RATE items (rates 0..1 per answer)\n"
     "                   separated by commas; \"mixed\" stands for all of them at once. Answers stay valid\n"
-    "                   under split (2..6 pieces up to 20 ms apart), noise (up to 48 stray bytes with\n"
-    "                   false 0x55 0xAA markers before the answer) and delayed (up to 60 ms); they are\n"
+    "                   under split (2..6 pieces up to 10 ms apart), noise (up to 48 stray bytes with\n"
+    "                   false 0x55 0xAA markers before the answer) and delayed (up to 30 ms); they are\n"
     "                   spoiled by bad-checksum, bogus-length (0, 1 or 65535), other-address (another\n"
     "                   module's), late (held back until the next request arrives, so after the tool\n"
     "                   has given up on it) and truncated (the rest never comes), at most one each.\n"
@@ -35,8 +35,8 @@ const char* const kSimHelp =
     "  --seed N         seed of the modules' values and of the faults (default 1)\n"
     "  --journal FILE   one JSON line per answer sent: {n, address, reply, valid, damage, pieces,\n"
     "                   noise, delay, frame (as made), wire (the bytes sent for it, noise included)};\n"
-    "                   every live-measurement answer carries its n in the\n"
-    "                   Others word, so a stored record can be traced to the answer it came from\n";
+    "                   every live-measurement answer carries its n in the Others word, so a stored\n"
+    "                   record can be traced to the answer it came from\n";
 
 namespace {
 

@@ -37,7 +37,8 @@ const char* const kPollHelp =
     "With --data-dir DIR every stored record is also logged as the window logs it: a line in\n"
     "DIR/DataAccess/MoreModule.csv and a row in table MoreModule of DIR/DataAccess/Data.db, with the\n"
     "answer's address as SerialNO (rows go on to the server of [Database] in DIR/ParaSeting.ini).\n"
-    "Exit code 1 when any module was lost.\n";
+    "Exit code 1 when any module was lost. When the port vanishes or fails, polling ends at once with\n"
+    "exit code 2 and one line on stderr naming the port and the reason; what was stored is kept.\n";
 
 const char* const kScanHelp =
     "usage: bmsctl scan --port PATH [--baud B] [--timeout MS]\n"

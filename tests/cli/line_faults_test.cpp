@@ -41,10 +41,10 @@ namespace bms::test {
 namespace {
 
 constexpr int kModules = 8;
-// Valid-keeping faults on about a third of the answers, and one answer in twenty spoiled. Each
-// spoiled answer costs the tool a time-out, so this rate keeps 2,000 polls near half a minute.
-constexpr const char* kMix = "split=0.3,noise=0.3,delayed=0.2,bad-checksum=0.01,bogus-length=0.01,"
-                             "other-address=0.01,late=0.01,truncated=0.01";
+// Valid-keeping faults on about a third of the answers, and one answer in 25 spoiled. Each spoiled
+// answer costs the tool a time-out (200 to 400 ms), so this rate keeps 2,000 polls under 40 s.
+constexpr const char* kMix = "split=0.3,noise=0.3,delayed=0.2,bad-checksum=0.008,bogus-length=0.008,"
+                             "other-address=0.008,late=0.008,truncated=0.008";
 
 int envNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
