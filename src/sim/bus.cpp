@@ -162,8 +162,8 @@ link::Bytes Bus::queueFrame(Module& m, link::Bytes frame, std::int64_t dueMs, co
   const link::Bytes noise = lineNoise(plan.noiseBytes, mixRandom_);
   delivery.insert(delivery.end(), noise.begin(), noise.end());
   const std::size_t frameAt = delivery.size();
-  const link::Bytes faulty =
-      applyDamage(applyFrameFaults(std::move(frame), f), plan.damage, otherAddressThan(m.address()), mixRandom_);
+  const std::uint8_t other = plan.damage == Damage::OtherAddress ? otherAddressThan(m.address()) : 0;
+  const link::Bytes faulty = applyDamage(applyFrameFaults(std::move(frame), f), plan.damage, other, mixRandom_);
   delivery.insert(delivery.end(), faulty.begin(), faulty.end());
 
   if (plan.damage == Damage::Truncated) {
