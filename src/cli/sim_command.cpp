@@ -33,8 +33,10 @@ const char* const kSimHelp =
     "                   has given up on it) and truncated (the rest never comes), at most one each.\n"
     "                   e.g. --faults mixed,late=0.05\n"
     "  --seed N         seed of the modules' values and of the faults (default 1)\n"
-    "  --journal FILE   one JSON line per answer sent: {n, address, reply, valid, damage, pieces,\n"
+    "  --journal FILE   one JSON line per answer sent: {n, address, reply, valid, masked, damage, pieces,\n"
     "                   noise, delay, frame (as made), wire (the bytes sent for it, noise included)};\n"
+    "                   masked: the noise holds a whole false frame (right checksum, accepted command\n"
+    "                   and length) overlapping the answer, so the bytes cannot tell which is real\n"
     "                   every live-measurement answer carries its n in the Others word, so a stored\n"
     "                   record can be traced to the answer it came from\n";
 
@@ -53,6 +55,7 @@ QJsonObject journalLine(const sim::Bus::SentAnswer& sent) {
                      {"address", sent.address},
                      {"reply", hexCode(sent.frame.size() > 4 ? sent.frame[4] : 0)},
                      {"valid", sent.valid},
+                     {"masked", sent.masked},
                      {"damage", QString::fromLatin1(sim::damageName(sent.plan.damage).data())},
                      {"pieces", sent.plan.pieces},
                      {"noise", static_cast<qint64>(sent.plan.noiseBytes)},

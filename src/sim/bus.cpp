@@ -123,9 +123,11 @@ void Bus::handleRequest(std::span<const std::uint8_t> frame, std::int64_t nowMs)
     sent.frame = std::move(answers[i]);
     if (mix_.any()) sent.plan = drawPlan(mix_, mixRandom_);
     if (stampAnswers) stamp(sent.frame, sent.number);
-    sent.valid = sent.plan.valid() && !f.badChecksum && !f.wrongAddress && f.status == 0 &&
-                 std::max(0, f.delayMs) + sent.plan.delayMs <= FaultMix::kMaxDelayMs;
     sent.wire = queueFrame(*m, sent.frame, due + static_cast<std::int64_t>(i) * kStreamGapMs + sent.plan.delayMs, sent.plan);
+    sent.masked = sent.plan.valid() && sent.wire.size() >= sent.frame.size() &&
+                  maskedByNoise(sent.wire, sent.wire.size() - sent.frame.size());
+    sent.valid = sent.plan.valid() && !sent.masked && !f.badChecksum && !f.wrongAddress && f.status == 0 &&
+                 std::max(0, f.delayMs) + sent.plan.delayMs <= FaultMix::kMaxDelayMs;
     if (journal) journal(sent);
   }
 }

@@ -42,8 +42,11 @@ public:
     link::Bytes frame;         // as the module made it (stamped), before any fault
     AnswerPlan plan;           // what the fault mix does to it
     link::Bytes wire;          // what goes on the line for it: noise, then the frame as damaged, in one piece
-    // Whole, with the module's own address, length, status and checksum, and in time: neither the
-    // fault mix nor the module's fixed faults damage or hold it back.
+    // Noise before it holds a whole false frame of an accepted command and length that overlaps it
+    // (see maskedByNoise): the tool cannot be expected to pick the answer, nor blamed for doing so.
+    bool masked = false;
+    // Whole, with the module's own address, length, status and checksum, in time and not masked:
+    // neither the fault mix nor the module's fixed faults damage or hold it back.
     bool valid = false;
   };
 

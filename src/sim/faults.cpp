@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "link/command_catalogue.h"
+
 namespace bms::sim {
 
 namespace {
@@ -117,6 +119,18 @@ link::Bytes applyDamage(link::Bytes frame, Damage damage, std::uint8_t otherAddr
     break;
   }
   return frame;
+}
+
+bool maskedByNoise(std::span<const std::uint8_t> wire, std::size_t answerAt) {
+  for (std::size_t start = 0; start < answerAt && start + link::kHeaderSize <= wire.size(); ++start) {
+    if (wire[start + 5] != link::kMarker1 || wire[start + 6] != link::kMarker2) continue;
+    const std::uint16_t length = link::lengthField(wire.subspan(start));
+    const std::size_t end = start + length + 4;
+    if (end <= answerAt || end > wire.size()) continue;
+    if (link::responseInfo(wire[start + 4]).accepts(length) && link::checksumIntact(wire.subspan(start, end - start)))
+      return true;
+  }
+  return false;
 }
 
 std::vector<std::size_t> cutPoints(std::size_t size, int pieces, Sequence& random) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -78,6 +79,11 @@ link::Bytes lineNoise(std::size_t size, Sequence& random);
 // The damage applied to one whole frame (Late and Truncated act on the delivery, not here).
 // `otherAddress` is the address an OtherAddress answer carries.
 link::Bytes applyDamage(link::Bytes frame, Damage damage, std::uint8_t otherAddress, Sequence& random);
+
+// Whether the noise before an answer (the bytes before `answerAt`) holds a false frame that reaches
+// into the answer and is whole, has a right checksum and a command and length the catalogue
+// accepts. Such bytes cannot tell which of the two frames is real: the answer is masked.
+bool maskedByNoise(std::span<const std::uint8_t> wire, std::size_t answerAt);
 
 // pieces - 1 distinct cut positions in 1..size-1, ascending (fewer when the delivery is too short).
 std::vector<std::size_t> cutPoints(std::size_t size, int pieces, Sequence& random);

@@ -11,7 +11,9 @@
 // markers with lengths 0, 1, 65535 or ending inside the answer among it), a valid answer must be
 // stored. Not valid: a bad checksum, a bogus length (0, 1, 65535), another module's address, a
 // truncated answer, and a late one, which the simulator holds back until the tool's next request has
-// arrived, that is, until after the tool gave up on it.
+// arrived, that is, until after the tool gave up on it. Neither required nor forbidden: a masked
+// answer, one whose noise holds a whole false frame with a right checksum and a command and length
+// the catalogue accepts that overlaps it; the bytes cannot tell which of the two frames is real.
 
 #include <gtest/gtest.h>
 
@@ -41,9 +43,10 @@ namespace bms::test {
 namespace {
 
 constexpr int kModules = 8;
-// Valid-keeping faults on about a third of the answers, and one answer in 25 spoiled. Each spoiled
-// answer costs the tool a time-out (200 to 400 ms), so this rate keeps 2,000 polls under 40 s.
-constexpr const char* kMix = "split=0.3,noise=0.3,delayed=0.2,bad-checksum=0.008,bogus-length=0.008,"
+// Noise before half of the answers (its false markers are what a receiver most easily trips on),
+// other valid-keeping faults on a fifth to a third, and one answer in 25 spoiled. Each spoiled answer
+// costs the tool a time-out (200 to 400 ms), so this rate keeps 2,000 polls under 40 s.
+constexpr const char* kMix = "split=0.3,noise=0.5,delayed=0.2,bad-checksum=0.008,bogus-length=0.008,"
                              "other-address=0.008,late=0.008,truncated=0.008";
 
 int envNumber(const char* name, int fallback) {
@@ -70,6 +73,7 @@ std::string readFile(const std::filesystem::path& file) {
 struct SentAnswer {
   int address = 0;
   bool valid = false;
+  bool masked = false;
   std::string damage;
   std::string line;                   // the journal's line, to show
   std::array<std::string, 37> values; // as the logs write them
@@ -96,7 +100,8 @@ std::map<std::int64_t, SentAnswer> readJournal(const std::filesystem::path& file
     const auto frame = link::parseHex(o["frame"].toString().toStdString());
     const auto wire = link::parseHex(o["wire"].toString().toStdString());
     if (!frame || !wire) continue;
-    answers[o["n"].toInteger()] = {o["address"].toInt(), o["valid"].toBool(), o["damage"].toString().toStdString(),
+    answers[o["n"].toInteger()] = {o["address"].toInt(), o["valid"].toBool(), o["masked"].toBool(),
+                                   o["damage"].toString().toStdString(),
                                    line, telemetry::valueTexts(telemetry::decodeTelemetry(*frame)), *frame, *wire};
   }
   return answers;
@@ -195,7 +200,7 @@ Tally compare(const std::map<std::int64_t, SentAnswer>& journal, const std::vect
     if (s.number <= previous) t.inOrder = false;
     previous = s.number;
     const auto sent = journal.find(s.number);
-    if (sent == journal.end() || !sent->second.valid) {
+    if (sent == journal.end() || (!sent->second.valid && !sent->second.masked)) {
       ++t.spoiled;
       continue;
     }
@@ -244,11 +249,12 @@ TEST(LineFaults, EveryValidAnswerIsStoredOnceInEveryLogAndNothingElse) {
   const auto csv = fromCsv(readFile(data / "DataAccess" / "MoreModule.csv"), tornLines);
   const auto database = fromDatabase(data / "DataAccess" / "Data.db");
 
-  int valid = 0;
+  int valid = 0, masked = 0;
   std::map<std::string, int> damaged;
   for (const auto& [number, sent] : journal) {
     if (sent.valid) ++valid;
-    else ++damaged[sent.damage];
+    if (sent.masked) ++masked;
+    ++damaged[sent.damage];
   }
   ASSERT_GE(static_cast<int>(journal.size()), rounds * kModules) << "one answer per request at least";
   for (const char* kind : {"bad-checksum", "bogus-length", "other-address", "late", "truncated"})
@@ -256,7 +262,7 @@ TEST(LineFaults, EveryValidAnswerIsStoredOnceInEveryLogAndNothingElse) {
 
   const Tally j = compare(journal, json), c = compare(journal, csv), d = compare(journal, database);
   std::cout << "polls " << rounds * kModules << " in " << seconds << " s; answers sent " << journal.size() << ", valid "
-            << valid << "; json stored " << json.size() << " lost lines " << lostLines << "; csv " << csv.size()
+            << valid << ", masked " << masked << "; json stored " << json.size() << " lost lines " << lostLines << "; csv " << csv.size()
             << " torn " << tornLines << "; database " << database.size() << "\n"
             << describe("json", j) << "\n" << describe("csv", c) << "\n" << describe("database", d) << "\n";
 

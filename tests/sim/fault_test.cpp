@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "link/command_catalogue.h"
 #include "link/receiver.h"
 #include "sim/bus.h"
 #include "sim_helpers.h"
@@ -329,6 +331,50 @@ TEST(FaultMix, StampedAnswersCarryTheirNumberInTheOthersWord) {
     EXPECT_TRUE(link::checksumIntact(d.deliveries[i]));
     EXPECT_EQ(test::u32At(d.deliveries[i], link::kResponseDataOffset + 60), i + 1);
   }
+}
+
+// Noise "AD hi lo 01 CODE 55 AA x" before an answer, x chosen so that the false frame's checksum comes
+// out right where it ends: `length` + 4 bytes from its start.
+link::Bytes falseFrameBefore(const link::Bytes& answer, std::uint8_t code, std::uint16_t length) {
+  link::Bytes wire = {0x64, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF),
+                      link::kBoardType, code, link::kMarker1, link::kMarker2, 0};
+  wire.insert(wire.end(), answer.begin(), answer.end());
+  const std::size_t end = std::size_t{length} + 4;
+  if (end > wire.size() || end < 9) return wire;
+  const std::uint8_t others = link::checksum(std::span(wire).subspan(1, end - 2));
+  wire[7] = static_cast<std::uint8_t>(wire[end - 1] - others);
+  return wire;
+}
+
+TEST(FaultMix, AnAnswerIsMaskedOnlyByAWholeAcceptedFalseFrameReachingIntoIt) {
+  Bus bus(Bus::defaultModules({1}), 1);
+  const link::Bytes answer = test::ask(bus, link::bareQuery(1, 0x07)).at(0);
+  // A reply code and a length the catalogue accepts, ending inside the answer.
+  std::optional<std::pair<std::uint8_t, std::uint16_t>> accepted;
+  for (int code = 0x81; code <= 0xFF && !accepted; ++code)
+    for (std::uint16_t length = 6; std::size_t{length} + 4 <= 8 + answer.size() && !accepted; ++length)
+      if (link::responseInfo(static_cast<std::uint8_t>(code)).accepts(length)) accepted.emplace(code, length);
+  ASSERT_TRUE(accepted.has_value());
+  const auto [code, length] = *accepted;
+
+  const link::Bytes masking = falseFrameBefore(answer, code, length);
+  ASSERT_TRUE(link::checksumIntact(std::span(masking).first(std::size_t{length} + 4)));
+  EXPECT_TRUE(maskedByNoise(masking, 8));
+
+  link::Bytes wrongSum = masking;
+  wrongSum[7] ^= 1;
+  EXPECT_FALSE(maskedByNoise(wrongSum, 8));
+  link::Bytes rejected = falseFrameBefore(answer, 0x03, length); // a request code: never accepted
+  EXPECT_FALSE(maskedByNoise(rejected, 8));
+  // The same false frame whole before the answer does not overlap it.
+  link::Bytes before = {0x64, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF),
+                        link::kBoardType, code, link::kMarker1, link::kMarker2};
+  before.resize(std::size_t{length} + 3, 0x11);
+  before.push_back(link::checksum(std::span(before).subspan(1)));
+  ASSERT_TRUE(link::checksumIntact(before));
+  const std::size_t answerAt = before.size();
+  before.insert(before.end(), answer.begin(), answer.end());
+  EXPECT_FALSE(maskedByNoise(before, answerAt));
 }
 
 } // namespace
