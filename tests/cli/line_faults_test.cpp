@@ -29,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bmsctl_process.h"
@@ -309,6 +310,19 @@ TEST(VanishedPort, PollEndsAtOnceWithOneLineAndKeepsWhatItStored) {
   EXPECT_EQ(fromDatabase(data / "DataAccess" / "Data.db").size(), json.size());
 }
 
+// Whether the process has `device` open, waiting up to `ms` for it.
+bool holdsOpen(pid_t pid, const std::filesystem::path& device, int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  do {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator(fds, ec))
+      if (std::filesystem::read_symlink(fd.path(), ec) == device) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
 // The other commands that talk to a module end the same way when the line goes away under them;
 // each would otherwise wait for an answer (exit code 1 after a second) or run on for long.
 TEST(VanishedPort, EveryCommandEndsWithExitCode2AndOneLine) {
@@ -328,8 +342,9 @@ TEST(VanishedPort, EveryCommandEndsWithExitCode2AndOneLine) {
     BmsctlProcess command(args);
     std::string name;
     for (const auto& w : words) name += w + " ";
-    // Time to open the port and start waiting.
-    command.waitFor([](const std::string&) { return false; }, 300);
+    ASSERT_TRUE(holdsOpen(command.pid(), std::filesystem::canonical(link), 20'000)) << name << command.err();
+    // Time to send its first request and start waiting for the answer.
+    command.waitFor([](const std::string&) { return false; }, 100);
     sim.stop(SIGKILL);
     EXPECT_EQ(command.finish(10'000), 2) << name << command.err();
     const auto errLines = lines(command.err(), "\n");
