@@ -36,8 +36,8 @@ const char* const kSimHelp =
     "  --journal FILE   one JSON line per answer sent: {n, address, reply, valid, masked, damage, pieces,\n"
     "                   noise, delay, frame (as made), wire (the bytes sent for it, noise included)};\n"
     "                   masked: the noise holds a whole false frame (right checksum, accepted command\n"
-    "                   and length) overlapping the answer, so the bytes cannot tell which is real\n"
-    "                   every live-measurement answer carries its n in the Others word, so a stored\n"
+    "                   and length) overlapping the answer, so the bytes cannot tell which is real.\n"
+    "                   Every live-measurement answer carries its n in the Others word, so a stored\n"
     "                   record can be traced to the answer it came from\n";
 
 namespace {
