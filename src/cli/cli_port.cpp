@@ -14,14 +14,32 @@ namespace {
 
 class DevicePort : public CliPort {
 public:
+  explicit DevicePort(std::string name) : name_(std::move(name)) {
+    port_.onLost = [this](const std::string& reason) {
+      if (lost_.empty()) lost_ = reason;
+    };
+  }
   link::SerialPort& port() override { return port_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
     port_.onReceive = std::move(receiver);
   }
-  void wait(int ms) override { port_.waitForBytes(ms); }
+  void wait(int ms) override {
+    throwIfLost();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const bool delivered = port_.waitForBytes(ms);
+    throwIfLost();
+    // A port that is not open returns at once; sleeping out the time keeps a caller's loop from spinning.
+    if (!delivered) std::this_thread::sleep_until(end);
+  }
 
 private:
+  void throwIfLost() const {
+    if (!lost_.empty()) throw PortLost("lost the port " + name_ + ": " + lost_);
+  }
+
+  std::string name_;
   serial::QtSerialPort port_;
+  std::string lost_;
 };
 
 class SimulatedPort : public CliPort {
@@ -65,7 +83,7 @@ private:
 
 std::unique_ptr<CliPort> CliPort::forName(const std::string& name) {
   if (name == "SIM") return std::make_unique<SimulatedPort>();
-  return std::make_unique<DevicePort>();
+  return std::make_unique<DevicePort>(name);
 }
 
 } // namespace bms::cli

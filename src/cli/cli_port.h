@@ -6,18 +6,28 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "link/serial_port.h"
 
 namespace bms::cli {
 
+// The device vanished or failed while open (adapter pulled, simulator stopped, read or write error).
+// The text names the port and the reason; the command ends with it.
+class PortLost : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 class CliPort {
 public:
   virtual ~CliPort() = default;
   virtual link::SerialPort& port() = 0;
   virtual void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) = 0;
-  // Delivers what arrives within `ms` to the receiver; returns early once something arrived.
+  // Delivers what arrives within `ms` to the receiver; returns early once something arrived, and
+  // otherwise only when the time is up. Throws PortLost once the device has failed: bytes that came
+  // before the failure are delivered first.
   virtual void wait(int ms) = 0;
 
   // "SIM" gives the in-process simulated bus (modules 1..8, answering 0x03 with 0x92), anything else

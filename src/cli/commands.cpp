@@ -1,10 +1,7 @@
 #include "cli/commands.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,14 +15,13 @@
 #include "cli/kb_commands.h"
 #include "cli/adc_command.h"
 #include "cli/calibrate_command.h"
+#include "cli/sim_command.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/frame_validator.h"
 #include "link/link_stack.h"
 #include "link/result_code.h"
 #include "link/system_clock.h"
-#include "sim/bus.h"
-#include "sim/pty_server.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::cli {
@@ -51,7 +47,7 @@ constexpr const char* kUsage =
     "  adc [--count K] [--period S] [--log]   raw converter counts of module --addr, with the daily ADC log\n"
     "  calibrate voltage --measured PACK,C1,...,C16 [--write]\n"
     "                                         voltage gains from reference voltages and a sample\n"
-    "  sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
+    "  sim [--modules LIST] [--link PATH] [--serial-reply] [--faults MIX] [--journal FILE] ...\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
     "common options:\n"
@@ -63,8 +59,15 @@ constexpr const char* kUsage =
     "                  records to DIR/DataAccess as the window does (default: no files)\n"
     "  --log           print the communication and information logs to stderr\n"
     "\n"
-    "Output is JSON on stdout. Errors are one line on stderr with exit code 2; a module that does\n"
-    "not answer gives exit code 1. 'bmsctl COMMAND --help' describes one command.\n";
+    "Output is JSON on stdout. Exit codes, for every command:\n"
+    "  0  done\n"
+    "  1  a module did not answer (poll: at least one answer was lost)\n"
+    "  2  error, told in one line on stderr: bad arguments, a port that is missing, vanishes or fails\n"
+    "     (the line names the port and the reason; the command ends at once), a file that cannot be\n"
+    "     read or written, a request the module refused\n"
+    "  3  poll with --data-dir could not log every record: CSV lines or database rows not written\n"
+    "     (a summary on stderr)\n"
+    "'bmsctl COMMAND --help' describes one command.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
     {"frame", "usage: bmsctl frame CMD [--addr N] [--payload HEX]\n"
@@ -83,13 +86,7 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"login", "usage: bmsctl login --port PATH [--baud B] [--addr N]\n"
               "Opens the port, sends the login request and waits one second for the answer.\n"
               "Prints {\"session\": true}; exit code 1 when the module does not answer.\n"},
-    {"sim", "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
-            "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
-            "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
-            "  --link PATH      also make PATH a symbolic link to the pseudo-terminal\n"
-            "  --no-pace        answer at once instead of at the line speed (10 bits per byte)\n"
-            "  --serial-reply   modules answer the live-measurement query with 0x92 (record and serial\n"
-            "                   number), which parallel polling stores, instead of 0x83\n"},
+    {"sim", kSimHelp},
     {"telemetry", kTelemetryHelp},
     {"poll", kPollHelp},
     {"scan", kScanHelp},
@@ -193,34 +190,6 @@ int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   }
   err << "bmsctl: module " << int(addressOption(a)) << " on " << *portName << " did not answer the login within 1 s\n";
   return kExitNoAnswer;
-}
-
-std::atomic<bool> g_stop{false};
-extern "C" void onStopSignal(int) { g_stop = true; }
-
-int simCommand(const Arguments& a, std::ostream& out) {
-  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply"});
-  const std::vector<int> addresses = parseAddressList(a.option("modules").value_or("1-8"));
-  if (addresses.empty() || addresses.size() > 64) throw UsageError("a simulated bus holds 1 to 64 modules");
-  const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
-  auto configs = sim::Bus::defaultModules(addresses);
-  for (sim::ModuleConfig& m : configs) m.serialReply = a.has("serial-reply");
-  sim::Bus bus(std::move(configs));
-  sim::PtyServer server(bus, baud, !a.has("no-pace"));
-  QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
-  if (const auto link = a.option("link")) {
-    if (!server.linkTo(*link)) throw UsageError("could not create the link " + *link);
-    o["link"] = QString::fromStdString(*link);
-  }
-  QJsonArray modules;
-  for (int m : addresses) modules.append(m);
-  o["modules"] = modules;
-  printJson(out, o);
-  out.flush();
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
-  server.run(g_stop);
-  return kExitOk;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The commands of bmsctl. JSON goes to `out`; an error is one line on `err` with exit code 2
-// (1 when a module did not answer).
+// (1 when a module did not answer, 3 when poll could not log every record).
 
 #include <ostream>
 #include <string>

@@ -74,31 +74,36 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   scheduler.setParallelPolling(true, [](const std::string&) { return true; });
   scheduler.inputs.allQuery = !backToBack;
 
-  std::int64_t nextTickMs = clock.monotonicMs();
-  while (outcome.requests < total || !settled) {
-    std::int64_t now = clock.monotonicMs();
-    if (now < nextTickMs) {
-      port.wait(static_cast<int>(nextTickMs - now));
-      now = clock.monotonicMs();
-    }
-    stack.inbound.receiver().expire(now);
-    while (now >= nextTickMs) {
-      scheduler.tick();
-      nextTickMs += kTickMs;
-    }
-    if (!settled) {
-      const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
-      if ((bytesSinceRequest && stack.state.responseTimer == 0 && now - lastBytesMs >= kQuietSettleMs) ||
-          now - sentAtMs >= kRequestLimitMs) {
-        stack.state.parallelPoll = 0;
-        settleLost();
+  try {
+    std::int64_t nextTickMs = clock.monotonicMs();
+    while (outcome.requests < total || !settled) {
+      std::int64_t now = clock.monotonicMs();
+      if (now < nextTickMs) {
+        port.wait(static_cast<int>(nextTickMs - now));
+        now = clock.monotonicMs();
       }
+      stack.inbound.receiver().expire(now);
+      while (now >= nextTickMs) {
+        scheduler.tick();
+        nextTickMs += kTickMs;
+      }
+      if (!settled) {
+        const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
+        if ((bytesSinceRequest && stack.state.responseTimer == 0 && now - lastBytesMs >= kQuietSettleMs) ||
+            now - sentAtMs >= kRequestLimitMs) {
+          stack.state.parallelPoll = 0;
+          settleLost();
+        }
+      }
+      if (backToBack && settled && outcome.requests < total) {
+        scheduler.requestParallelPoll();
+        scheduler.sendDue();
+      }
+      if (report.idle) report.idle();
     }
-    if (backToBack && settled && outcome.requests < total) {
-      scheduler.requestParallelPoll();
-      scheduler.sendDue();
-    }
-    if (report.idle) report.idle();
+  } catch (const PortLost& e) {
+    // The request out, if any, has no outcome: it is neither stored nor counted as lost.
+    outcome.portLost = e.what();
   }
   scheduler.setParallelPolling(false, {});
   return outcome;

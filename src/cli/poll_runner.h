@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct PollOutcome {
   int requests = 0;
   int stored = 0;
   int lost = 0;
+  std::optional<std::string> portLost; // the line failed and the run ended early: why
 };
 
 // After bytes have come in, a request whose answer was not stored is given up when the line has been
@@ -46,7 +48,8 @@ inline constexpr std::int64_t kQuietSettleMs = 200;
 inline constexpr std::int64_t kRequestLimitMs = 2000;
 
 // Runs the plan on an open port. Takes over the port's receiver and the stack's 0x83 and 0x92
-// decoders, and sets the session flag (no login is sent).
+// decoders, and sets the session flag (no login is sent). A line that fails ends the run at once,
+// with the reason in the outcome.
 PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& clock, const PollPlan& plan,
                     const PollReport& report);
 

@@ -40,7 +40,9 @@ const char* const kPollHelp =
     "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
     "writing works again; at the end the command waits up to 3 s for what is still kept.\n"
     "Exit code 1 when any module was lost; 3 when a record could not be logged (a CSV line or a database\n"
-    "row not written), with a summary on stderr: records polled, CSV lines and database rows not written.\n";
+    "row not written), with a summary on stderr: records polled, CSV lines and database rows not written.\n"
+    "When the port vanishes or fails, polling ends at once with exit code 2 and one line on stderr naming\n"
+    "the port and the reason; what was stored is kept.\n";
 
 const char* const kScanHelp =
     "usage: bmsctl scan --port PATH [--baud B] [--timeout MS]\n"
@@ -116,6 +118,10 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
   const telemetry::RecordLog::Unwritten unwritten = records.finish();
   line.printLogs(a, err);
+  if (outcome.portLost) {
+    err << "bmsctl: " << *outcome.portLost << "\n";
+    return kExitError;
+  }
   if (unwritten.any()) {
     err << "bmsctl: " << outcome.stored << " records polled; " << unwritten.csvLines << " CSV lines and "
         << unwritten.databaseRows << " database rows not written\n";

@@ -2,6 +2,23 @@
 
 namespace bms::serial {
 
+namespace {
+
+// The system's text alone can mislead (a pseudo-terminal whose other end closed reads as
+// "Inappropriate ioctl for device"), so the report says first what failed.
+const char* kindOf(QSerialPort::SerialPortError error) {
+  switch (error) {
+  case QSerialPort::ResourceError: return "device removed or no longer available";
+  case QSerialPort::ReadError: return "read failed";
+  case QSerialPort::WriteError: return "write failed";
+  case QSerialPort::PermissionError: return "access denied";
+  case QSerialPort::DeviceNotFoundError: return "device not found";
+  default: return "device error";
+  }
+}
+
+} // namespace
+
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::readyRead, this, [this] { deliver(); });
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { handleError(e); });
@@ -61,7 +78,7 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
       error == QSerialPort::UnsupportedOperationError || !port_.isOpen())
     return;
   // Errors repeat in a tight loop once the device is gone; close first so they stop.
-  const std::string reason = port_.errorString().toStdString();
+  const std::string reason = std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")";
   port_.close();
   port_.clearError();
   if (onLost) onLost(reason);

@@ -19,9 +19,27 @@ bool headerAt(const link::Bytes& rx, std::size_t at) {
   return length >= 4 && length + 4 <= link::kMaxRequestSize;
 }
 
+// Key part of the fault mix's own random stream, apart from the garbage bytes.
+constexpr std::uint64_t kMixStream = 0xFA17;
+
+// Where the Others word of a live-measurement answer sits: after the status byte, at data offset 60.
+constexpr std::size_t kOthersAt = link::kResponseDataOffset + 60;
+
+void stamp(link::Bytes& frame, std::uint64_t number) {
+  if (frame.size() < kOthersAt + 5) return;
+  if (frame[4] != link::cmd::kTelemetryReply && frame[4] != link::cmd::kSerialTelemetryReply) return;
+  for (std::size_t i = 0; i < 4; ++i) frame[kOthersAt + i] = static_cast<std::uint8_t>(number >> (8 * i));
+  frame.back() = link::checksum(std::span(frame).subspan(1, frame.size() - 2));
+}
+
+link::Bytes slice(const link::Bytes& bytes, std::size_t from, std::size_t to) {
+  return link::Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 } // namespace
 
-Bus::Bus(std::vector<ModuleConfig> modules, std::uint32_t seed) : garbage_(seed) {
+Bus::Bus(std::vector<ModuleConfig> modules, std::uint32_t seed)
+    : garbage_(seed), mixRandom_(hashOf({seed, kMixStream})) {
   if (modules.size() > kMaxModules)
     throw std::invalid_argument("a bus holds at most " + std::to_string(kMaxModules) + " modules");
   std::set<std::uint8_t> seen;
@@ -92,35 +110,99 @@ void Bus::write(std::span<const std::uint8_t> request, std::int64_t nowMs) {
 }
 
 void Bus::handleRequest(std::span<const std::uint8_t> frame, std::int64_t nowMs) {
+  releaseLateAnswers(nowMs);
   Module* m = module(frame[0]);
   if (m == nullptr || m->faults().silent) return;
   std::vector<link::Bytes> answers = m->answer(frame, elapsedMs(nowMs));
-  const std::int64_t due = nowMs + std::max(0, m->faults().delayMs);
-  for (std::size_t i = 0; i < answers.size(); ++i)
-    queueFrame(*m, std::move(answers[i]), due + static_cast<std::int64_t>(i) * kStreamGapMs);
+  const Faults& f = m->faults();
+  const std::int64_t due = nowMs + std::max(0, f.delayMs);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SentAnswer sent;
+    sent.number = ++answers_;
+    sent.address = m->address();
+    sent.frame = std::move(answers[i]);
+    if (mix_.any()) sent.plan = drawPlan(mix_, mixRandom_);
+    if (stampAnswers) stamp(sent.frame, sent.number);
+    sent.wire = queueFrame(*m, sent.frame, due + static_cast<std::int64_t>(i) * kStreamGapMs + sent.plan.delayMs, sent.plan);
+    sent.masked = sent.plan.valid() && sent.wire.size() >= sent.frame.size() &&
+                  maskedByNoise(sent.wire, sent.wire.size() - sent.frame.size());
+    sent.valid = sent.plan.valid() && !sent.masked && !f.badChecksum && !f.wrongAddress && f.status == 0 &&
+                 std::max(0, f.delayMs) + sent.plan.delayMs <= FaultMix::kMaxDelayMs;
+    if (journal) journal(sent);
+  }
 }
 
-void Bus::queueFrame(Module& m, link::Bytes frame, std::int64_t dueMs) {
+void Bus::releaseLateAnswers(std::int64_t nowMs) {
+  for (const PendingKey& key : late_) {
+    auto node = pending_.extract(key);
+    if (node.empty()) continue; // already sent
+    node.key().first = std::min(key.first, nowMs);
+    pending_.insert(std::move(node));
+  }
+  late_.clear();
+}
+
+std::uint8_t Bus::otherAddressThan(std::uint8_t address) {
+  if (modules_.size() < 2) return static_cast<std::uint8_t>(address ^ 0x80);
+  const std::size_t pick = static_cast<std::size_t>(mixRandom_.next() % (modules_.size() - 1));
+  std::size_t seen = 0;
+  for (const Module& other : modules_) {
+    if (other.address() == address) continue;
+    if (seen++ == pick) return other.address();
+  }
+  return static_cast<std::uint8_t>(address ^ 0x80);
+}
+
+link::Bytes Bus::queueFrame(Module& m, link::Bytes frame, std::int64_t dueMs, const AnswerPlan& plan) {
   const Faults& f = m.faults();
   link::Bytes delivery;
-  delivery.reserve(f.garbageBetween + frame.size());
+  delivery.reserve(f.garbageBetween + plan.noiseBytes + frame.size());
   while (delivery.size() < f.garbageBetween) {
     const auto b = static_cast<std::uint8_t>(garbage_.next());
     if (b != link::kMarker1 && b != link::kMarker2) delivery.push_back(b);
   }
-  const link::Bytes faulty = applyFrameFaults(std::move(frame), f);
+  const link::Bytes noise = lineNoise(plan.noiseBytes, mixRandom_);
+  delivery.insert(delivery.end(), noise.begin(), noise.end());
+  const std::size_t frameAt = delivery.size();
+  const std::uint8_t other = plan.damage == Damage::OtherAddress ? otherAddressThan(m.address()) : 0;
+  const link::Bytes faulty = applyDamage(applyFrameFaults(std::move(frame), f), plan.damage, other, mixRandom_);
   delivery.insert(delivery.end(), faulty.begin(), faulty.end());
+
+  if (plan.damage == Damage::Truncated) {
+    const auto cut = cutPoints(faulty.size(), 2, mixRandom_);
+    if (!cut.empty()) delivery.resize(frameAt + cut.front());
+  }
+  if (plan.damage == Damage::Late) {
+    late_.push_back(queue(delivery, dueMs + kLateHoldMs));
+    return delivery;
+  }
+  if (plan.pieces > 1) {
+    std::int64_t at = dueMs;
+    std::size_t from = 0;
+    for (const std::size_t cut : cutPoints(delivery.size(), plan.pieces, mixRandom_)) {
+      queue(slice(delivery, from, cut), at);
+      at += static_cast<std::int64_t>(mixRandom_.next() % (FaultMix::kMaxPieceGapMs + 1));
+      from = cut;
+    }
+    queue(slice(delivery, from, delivery.size()), at);
+    return delivery;
+  }
 
   const auto cut = static_cast<std::size_t>(std::max(0, f.splitAt));
   if (cut > 0 && cut < delivery.size()) {
-    queue(link::Bytes(delivery.begin(), delivery.begin() + static_cast<std::ptrdiff_t>(cut)), dueMs);
-    queue(link::Bytes(delivery.begin() + static_cast<std::ptrdiff_t>(cut), delivery.end()), dueMs + kSplitGapMs);
+    queue(slice(delivery, 0, cut), dueMs);
+    queue(slice(delivery, cut, delivery.size()), dueMs + kSplitGapMs);
   } else {
-    queue(std::move(delivery), dueMs);
+    queue(delivery, dueMs);
   }
+  return delivery;
 }
 
-void Bus::queue(link::Bytes bytes, std::int64_t dueMs) { pending_.emplace(std::pair(dueMs, sequence_++), std::move(bytes)); }
+Bus::PendingKey Bus::queue(link::Bytes bytes, std::int64_t dueMs) {
+  const PendingKey key(dueMs, sequence_++);
+  pending_.emplace(key, std::move(bytes));
+  return key;
+}
 
 void Bus::emitPeriodicTexts(std::int64_t nowMs) {
   for (std::size_t i = 0; i < modules_.size(); ++i) {
@@ -166,6 +248,7 @@ bool Bus::sendText(std::uint8_t address, std::string_view text, std::int64_t now
 
 void Bus::clearPending() {
   pending_.clear();
+  late_.clear();
   rx_.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/sim_command.h"
 #include "run_bmsctl.h"
 
 namespace {
@@ -34,6 +35,8 @@ TEST(Bmsctl, MistakesGiveOneLineAndExitCodeTwo) {
       {"frame", "3", "--payload", "0G"}, {"decode", "zz"}, {"decode", "01 02"},
       {"login"},           {"nonsense"},                 {"frame", "3", "--bogus", "1"},
       {"sim", "--modules", "9-3"}, {"login", "--port"},
+      {"sim", "--faults", "late=2"}, {"sim", "--faults", "split"}, {"sim", "--faults", "bogus=0.1"},
+      {"sim", "--faults", "late=0.1x"}, {"sim", "--faults", "bad-checksum=0.6,late=0.6"},
   };
   for (const auto& words : mistakes) {
     const Outcome o = bmsctl(words);
@@ -50,6 +53,19 @@ TEST(Bmsctl, EveryCommandHasHelp) {
     EXPECT_NE(o.out.find(std::string("bmsctl ") + command), std::string::npos) << command;
   }
   EXPECT_NE(bmsctl({"--help"}).out.find("commands:"), std::string::npos);
+  EXPECT_NE(bmsctl({"--help"}).out.find("Exit codes"), std::string::npos);
+}
+
+TEST(Bmsctl, FaultMixTakesMixedAndNamedRates) {
+  const auto mixed = bms::cli::parseFaultMix("mixed,late=0.05,split=0");
+  EXPECT_DOUBLE_EQ(mixed.late, 0.05);
+  EXPECT_DOUBLE_EQ(mixed.split, 0);
+  EXPECT_GT(mixed.noise, 0);
+  EXPECT_GT(mixed.truncated, 0);
+  const auto one = bms::cli::parseFaultMix("other-address=0.25");
+  EXPECT_DOUBLE_EQ(one.otherAddress, 0.25);
+  EXPECT_DOUBLE_EQ(one.damageRate(), 0.25);
+  EXPECT_FALSE(bms::cli::parseFaultMix("").any());
 }
 
 TEST(Bmsctl, LoginOnTheBuiltInSimulatedBus) {
