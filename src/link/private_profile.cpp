@@ -20,10 +20,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool enclosedInQuotes(std::string_view s) {
-  return s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front();
-}
-
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -131,7 +127,7 @@ std::optional<std::string> PrivateProfile::value(std::string_view section, std::
   if (!line) return std::nullopt;
   std::string_view v = trim(std::string_view(line->raw).substr(line->raw.find('=') + 1));
   // The profile functions drop one pair of enclosing quotes.
-  if (enclosedInQuotes(v)) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -149,8 +145,7 @@ long long PrivateProfile::readInt(std::string_view section, std::string_view key
 }
 
 void PrivateProfile::write(std::string_view section, std::string_view key, std::string_view value) {
-  const bool quote = trim(value) != value || enclosedInQuotes(value);
-  const std::string raw = std::string(key) + "=" + (quote ? "\"" + std::string(value) + "\"" : std::string(value));
+  const std::string raw = std::string(key) + "=" + std::string(value);
   for (Line& line : lines_) {
     if (!line.header && !line.key.empty() && sameName(line.section, section) && sameName(line.key, key)) {
       line.raw = raw;

@@ -1,8 +1,8 @@
 #pragma once
 // INI files in the format of the Windows private-profile functions: "[section]" lines and
 // "key=value" lines, names compared without regard to case, blanks around names and values ignored,
-// one pair of enclosing quotes removed on read. A file written by those functions loads unchanged,
-// and unrelated lines, comments and order survive a write.
+// no quoting added on write. A file written by those functions loads unchanged, and unrelated lines,
+// comments and order survive a write.
 
 #include <filesystem>
 #include <optional>
@@ -40,8 +40,6 @@ public:
   // Leading decimal number of the value; the default when the key is missing or holds no number.
   long long readInt(std::string_view section, std::string_view key, long long fallback) const;
 
-  // Values are written as they are, except one that would not read back as itself (blanks at
-  // either end, or enclosed in quotes): that one is put in quotes, which reading removes.
   void write(std::string_view section, std::string_view key, std::string_view value);
 
   const std::filesystem::path& path() const { return path_; }

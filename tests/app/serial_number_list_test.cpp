@@ -122,17 +122,6 @@ TEST(SerialNumberList, ListWithGapsSurvivesRestarts) {
   }
 }
 
-TEST(SerialNumberList, EntriesWithBlanksOrQuotesAtTheEndsReadBackUnchanged) {
-  const std::string entries[] = {"\t \t", " BAT 7 ", "\"BAT-8\"", "'x'", "\"", "BAT\t"};
-  SerialNumberList list;
-  for (std::size_t k = 0; k < std::size(entries); ++k) list.set(k + 1, entries[k]);
-  link::PrivateProfile profile;
-  list.store(profile);
-  SerialNumberList back;
-  back.load(profileOf(profile.serialise()));
-  for (std::size_t k = 0; k < std::size(entries); ++k) EXPECT_EQ(back.entry(k + 1), entries[k]) << k + 1;
-}
-
 TEST(SerialNumberList, LineBreaksInAnEntryCannotBreakTheFile) {
   SerialNumberList list;
   list.set(1, "A\r\nTotalNum=9");

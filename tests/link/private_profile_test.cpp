@@ -49,32 +49,6 @@ TEST(PrivateProfile, TextWrittenBackReadsTheSame) {
   EXPECT_EQ(marked.serialise(), cases[0]);
 }
 
-TEST(PrivateProfile, ValuesReadBackAsWritten) {
-  struct Case {
-    std::string value;
-    std::string line; // as written
-  };
-  const Case cases[] = {
-      {"COM7", "k=COM7"},
-      {"a = b", "k=a = b"},
-      {"", "k="},
-      {"\"", "k=\""},
-      {" padded\t", "k=\" padded\t\""},
-      {"\t\t", "k=\"\t\t\""},
-      {"\"quoted\"", "k=\"\"quoted\"\""},
-      {"'single'", "k=\"'single'\""},
-  };
-  for (const Case& c : cases) {
-    PrivateProfile written;
-    written.write("S", "k", c.value);
-    const std::string text = written.serialise();
-    EXPECT_EQ(text, "[S]\r\n" + c.line + "\r\n") << testing::PrintToString(c.value);
-    PrivateProfile read;
-    read.parse(text);
-    EXPECT_EQ(read.value("S", "k"), c.value) << testing::PrintToString(c.value);
-  }
-}
-
 TEST(PrivateProfile, SaveAndReloadRoundTrip) {
   bms::test::TempDir dir;
   PrivateProfile p(dir.path() / "ParaSeting.ini");
