@@ -173,8 +173,14 @@ void FrameScanner::arrive(const Candidate& c) {
 }
 
 void FrameScanner::rewindTo(std::size_t from) {
-  std::erase_if(arriving_, [&](const Candidate& c) { return c.start >= from; });
-  std::erase_if(waiting_, [&](const Candidate& c) { return c.start >= from; });
+  // Both lists are in stream order: the candidates from `from` on are a tail.
+  const auto dropFrom = [from](std::vector<Candidate>& list) {
+    auto tail = list.end();
+    while (tail != list.begin() && std::prev(tail)->start >= from) --tail;
+    list.erase(tail, list.end());
+  };
+  dropFrom(arriving_);
+  dropFrom(waiting_);
   soonestEnd_ = kNone;
   for (const Candidate& c : arriving_) soonestEnd_ = std::min(soonestEnd_, c.end());
   nextMarker_ = from + kBeforeMarker;
