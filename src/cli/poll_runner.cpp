@@ -98,7 +98,8 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
       }
       if (!settled) {
         const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
-        if ((bytesSinceRequest && stack.state.responseTimer == 0 && quietAt && *quietAt - lastBytesMs >= kQuietSettleMs) ||
+        const bool quietSinceBytes = quietAt && *quietAt - lastBytesMs >= kQuietSettleMs;
+        if ((bytesSinceRequest && stack.state.responseTimer == 0 && quietSinceBytes) ||
             now - sentAtMs >= kRequestLimitMs) {
           stack.state.parallelPoll = 0;
           settleLost();

@@ -191,7 +191,9 @@ TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
   openPort();
   link::Receiver& receiver = state().linkStack().inbound.receiver();
   std::vector<link::Bytes> frames;
-  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) { frames.emplace_back(f.begin(), f.end()); };
+  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) {
+    frames.emplace_back(f.begin(), f.end());
+  };
 
   const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
   const auto first = std::span(answer).first(40), rest = std::span(answer).subspan(40);
