@@ -27,13 +27,15 @@ namespace bms::telemetry {
 
 class DatabaseForwarder {
 public:
-  static constexpr int kBatchRows = 200;
+  static constexpr int kBatchRows = 1'000;
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
   static constexpr int kLocalBusyTimeoutMs = 200;
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
+    bool caughtUp = false;      // ok, and the last batch of every table was not full: the round saw
+                                // everything that waited when it looked
     bool localFailed = false;   // the local database could not be read (the record writer reports it)
     std::size_t forwarded = 0;  // rows sent in this round
     std::size_t pending = 0;    // rows still waiting afterwards
@@ -69,12 +71,15 @@ private:
   bool connect(std::string& error);
   // Sends one batch of `table`; the number of rows sent, or -1 with `error` set.
   long long forwardBatch(LogTable table, std::string& error);
+  // Keeps the failure and its time in Meta.
+  void noteFailure(const std::string& error);
 
   std::filesystem::path database_;
   ServerSettings settings_;
   std::string station_;
   std::string localConnection_;
   std::string sourceId_;
+  const std::atomic<bool>& stop_;
   ServerConnection server_;
 };
 
