@@ -235,6 +235,43 @@ TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toInt(), 5);
 }
 
+// A server that answers the connection and then hangs is waited for, as one that is slow to take
+// the rows would be, but only up to the bound the caller gives, or until the caller cancels.
+TEST_F(ForwarderTest, TheWaitForAServerThatAnsweredEndsOnItsBoundOrWhenCancelled) {
+  // libpq first asks whether the server speaks encryption (unless told not to); "N" answers no, and
+  // nothing more comes.
+  const std::string sslMode = env("PGSSLMODE");
+  if (sslMode == "disable" || sslMode == "allow") GTEST_SKIP() << "PGSSLMODE=" << sslMode << ": libpq asks nothing first";
+  test::SilentServer hanging("N");
+  ASSERT_NE(hanging.port(), 0);
+  ServerSettings s = testServer();
+  s.host = "127.0.0.1";
+  s.port = hanging.port();
+  s.connectTimeoutS = 30;
+  RecordLog log(dir.path(), clock, status, &info);
+  log.connectDatabase(settingsFor(s));
+  for (int i = 0; i < 5; ++i) log.logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
+  ASSERT_TRUE(log.flush());
+
+  struct Case {
+    int maxWaitMs;
+    int cancelAfterMs; // -1: never
+    int endsAfterMs;   // at the earliest
+  };
+  for (const Case c : {Case{600, -1, 600}, Case{60'000, 300, 300}}) {
+    SCOPED_TRACE(c.maxWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    log.drainForwarding(c.maxWaitMs, [&] { return c.cancelAfterMs >= 0 && msSince(start) >= c.cancelAfterMs; });
+    const long long ms = msSince(start);
+    EXPECT_GE(ms, c.endsAfterMs) << "the wait gave up on a server that had answered";
+    EXPECT_LT(ms, 5'000);
+  }
+  EXPECT_GE(hanging.accepted(), 1);
+  const auto closeStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(log.close().any());
+  EXPECT_LT(msSince(closeStart), 1'500) << "closing waited on the hanging server";
+}
+
 TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
   {
     DatabaseForwarder down(local.path(), downServer(), stop);
