@@ -23,7 +23,8 @@ const char* const kForwardStatusHelp =
     "  waitingRows           their sum\n"
     "  oldestWaiting         record time of the oldest of them, and oldestWaitingAgeSeconds its age:\n"
     "                        how far the server lags behind this station (null when nothing waits)\n"
-    "  lastForward           local time the server last took rows (null: never)\n"
+    "  lastForward           local time the server last took rows, or was last found reachable\n"
+    "                        at a start or after a failure (null: never)\n"
     "  failing, lastFailure  whether the last attempt failed, and the last failure {time, error}\n"
     "It only reads the database, so it may run while a poll logs into the same folder.\n"
     "Exit code 2 when the folder holds no record database.\n";

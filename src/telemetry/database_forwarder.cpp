@@ -30,6 +30,15 @@ std::string newConnectionName() {
   return "bms-telemetry-outbox-" + std::to_string(next++);
 }
 
+// Local time to the millisecond, for the times kept in Meta: a failure and a success within the same
+// second still tell which came last.
+constexpr std::string_view kNowMs = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+
+std::string lastForwardSql() {
+  return "INSERT OR REPLACE INTO Meta (Key, Value) VALUES ('" + std::string(meta_key::kLastForward) + "', " +
+         std::string(kNowMs) + ")";
+}
+
 std::size_t rowColumns(LogTable table) { return 1 + (hasSerial(table) ? 1 : 0) + log_column::kValues.size(); }
 
 // One statement for a whole batch: the origin as two parameters, then one array per column, which
@@ -95,9 +104,7 @@ bool markEntries(QSqlDatabase db, const std::vector<qlonglong>& ids, int state, 
     q.addBindValue(ids[i]);
     ok = q.exec();
   }
-  if (ok && state == 1)
-    ok = q.exec(qs("INSERT OR REPLACE INTO Meta (Key, Value) VALUES ('" + std::string(meta_key::kLastForward) +
-                   "', datetime('now','localtime'))"));
+  if (ok && state == 1) ok = q.exec(qs(lastForwardSql()));
   if (ok) ok = q.exec("COMMIT");
   if (!ok) {
     error = errorText(q.lastError());
@@ -272,19 +279,27 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
     round.error = error;
     disconnect();
     noteFailure(error);
+  } else if (round.forwarded == 0 && noteNextSuccess_) {
+    noteSuccess(); // rows forwarded have noted it already
   }
+  noteNextSuccess_ = !ok;
   return round;
 }
 
+// For bmsctl forward-status; should the local database fail too, the writer reports that.
 void DatabaseForwarder::noteFailure(const std::string& error) {
   if (stop_) return; // given up half way, not failed
-  // For bmsctl forward-status; should the local database fail too, the writer reports that.
   QSqlQuery q(QSqlDatabase::database(qs(localConnection_), false));
-  if (!q.prepare("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, datetime('now','localtime')), (?, ?)")) return;
+  if (!q.prepare(qs("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, " + std::string(kNowMs) + "), (?, ?)"))) return;
   q.addBindValue(qs(meta_key::kForwardFailureTime));
   q.addBindValue(qs(meta_key::kForwardFailure));
   q.addBindValue(qs(error));
   q.exec();
+}
+
+void DatabaseForwarder::noteSuccess() {
+  QSqlQuery q(QSqlDatabase::database(qs(localConnection_), false));
+  q.exec(qs(lastForwardSql()));
 }
 
 } // namespace bms::telemetry

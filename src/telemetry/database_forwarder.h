@@ -6,8 +6,9 @@
 // it is back. The server keys every row by (Source, LocalId), the local database's id and the outbox
 // entry, so a batch that reached the server but was not marked sent is never stored twice.
 //
-// One round (forwardNow) connects when needed and sends batches until nothing waits or the round's
-// budget is spent. Every wait is bounded: the connection by the connect timeout, each statement by
+// One round (forwardNow) connects when needed (making sure of the server's tables, server_schema.h)
+// and sends batches until nothing waits or the round's budget is spent. The time of the last forward
+// and the time and reason of the last failure are kept in the local table Meta (forward_status.h). Every wait is bounded: the connection by the connect timeout, each statement by
 // kStatementTimeoutMs, and all of them end at once when `stop` is set.
 //
 // Belongs to one thread (the forwarder thread, forwarder_thread.h): it opens its own connection to
@@ -71,8 +72,9 @@ private:
   bool connect(std::string& error);
   // Sends one batch of `table`; the number of rows sent, or -1 with `error` set.
   long long forwardBatch(LogTable table, std::string& error);
-  // Keeps the failure and its time in Meta.
+  // Keep in Meta the time and reason of a failed round, and the time of one that went well.
   void noteFailure(const std::string& error);
+  void noteSuccess();
 
   std::filesystem::path database_;
   ServerSettings settings_;
@@ -81,6 +83,8 @@ private:
   std::string sourceId_;
   const std::atomic<bool>& stop_;
   ServerConnection server_;
+  // A round that went well notes it even without rows: the first one, and the first after a failure.
+  bool noteNextSuccess_ = true;
 };
 
 } // namespace bms::telemetry

@@ -17,13 +17,14 @@ struct ForwardStatus {
   std::array<std::size_t, 3> waiting{};        // rows not yet on the server, by LogTable
   std::optional<std::string> oldestWaiting;    // RecordTime of the oldest of them, "YYYY-MM-DD HH:MM:SS"
   std::optional<long long> oldestWaitingAgeS;  // seconds from that record time to now
-  std::optional<std::string> lastForward;      // local time the server last took rows
-  std::optional<std::string> lastFailureTime;  // local time of the last failed round
+  std::optional<std::string> lastForward;      // local time the server last took rows (or was found
+                                               // reachable at start or after a failure), "... HH:MM:SS.mmm"
+  std::optional<std::string> lastFailureTime;  // local time of the last failed round, the same way
   std::optional<std::string> lastFailure;      // and its reason
 
   std::size_t waitingRows() const { return waiting[0] + waiting[1] + waiting[2]; }
   // The last round failed: no rows were taken since the last failure.
-  bool failing() const { return lastFailureTime && (!lastForward || *lastForward <= *lastFailureTime); }
+  bool failing() const { return lastFailureTime && (!lastForward || *lastForward < *lastFailureTime); }
 };
 
 // Nothing, with `error` set, when the file is missing or cannot be read.

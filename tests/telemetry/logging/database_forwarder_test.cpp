@@ -12,6 +12,7 @@
 #include "support/temp_dir.h"
 #include "telemetry/database_forwarder.h"
 #include "telemetry/database_log.h"
+#include "telemetry/forward_status.h"
 #include "telemetry/forwarder_thread.h"
 #include "telemetry/logging/logging_fixture.h"
 #include "telemetry/logging/sql_helpers.h"
@@ -235,6 +236,26 @@ TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toInt(), 5);
 }
 
+TEST_F(ForwarderTest, StatusShowsTheRowsKeptAndTheFailure) {
+  std::string error;
+  logRows(4); // NoModule, SingleModule, MoreModule, NoModule
+  DatabaseForwarder forwarder(local.path(), downServer(), stop);
+  EXPECT_FALSE(forwarder.forwardNow().ok);
+  const auto status = readForwardStatus(local.path(), error);
+  ASSERT_TRUE(status) << error;
+  EXPECT_EQ(status->waiting, (std::array<std::size_t, 3>{2, 1, 1}));
+  auto db = test::TestConnection::sqlite(local.path());
+  EXPECT_EQ(status->oldestWaiting, db.scalar("SELECT MIN(RecordTime) FROM NoModule").toString().toStdString());
+  ASSERT_TRUE(status->oldestWaitingAgeS);
+  EXPECT_GE(*status->oldestWaitingAgeS, 0);
+  EXPECT_FALSE(status->lastForward);
+  EXPECT_TRUE(status->failing());
+  EXPECT_FALSE(status->lastFailure.value_or("").empty());
+
+  EXPECT_FALSE(readForwardStatus(dir.path() / "none.db", error));
+  EXPECT_NE(error.find("no database at"), std::string::npos) << error;
+}
+
 // A server that answers the connection and then hangs is waited for, as one that is slow to take
 // the rows would be, but only up to the bound the caller gives, or until the caller cancels.
 TEST_F(ForwarderTest, TheWaitForAServerThatAnsweredEndsOnItsBoundOrWhenCancelled) {
@@ -293,6 +314,13 @@ TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
     EXPECT_EQ(serverRows(table), localRows(table));
   }
   EXPECT_EQ(serverCount(), 9u);
+  std::string error;
+  const auto status = readForwardStatus(local.path(), error);
+  ASSERT_TRUE(status) << error;
+  EXPECT_EQ(status->waitingRows(), 0u);
+  EXPECT_FALSE(status->oldestWaiting);
+  EXPECT_TRUE(status->lastForward);
+  EXPECT_FALSE(status->failing()) << *status->lastForward << " " << status->lastFailureTime.value_or("");
 
   // The server took a batch but its acknowledgement got lost: the rows go again and are dropped there.
   {
