@@ -98,12 +98,11 @@ bool markEntries(QSqlDatabase db, const std::vector<qlonglong>& ids, int state, 
     error = errorText(q.lastError());
     return false;
   }
-  bool ok = q.prepare("UPDATE Outbox SET Sent = ?, SentTime = datetime('now','localtime') WHERE Id = ?");
-  for (std::size_t i = 0; ok && i < ids.size(); ++i) {
-    q.addBindValue(state);
-    q.addBindValue(ids[i]);
-    ok = q.exec();
-  }
+  // One statement for the batch keeps the write lock short: the record writer waits for it.
+  std::string sql = "UPDATE Outbox SET Sent = " + std::to_string(state) +
+                    ", SentTime = datetime('now','localtime') WHERE Id IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+  bool ok = q.exec(qs(sql + ")"));
   if (ok && state == 1) ok = q.exec(qs(lastForwardSql()));
   if (ok) ok = q.exec("COMMIT");
   if (!ok) {
