@@ -13,17 +13,11 @@
 
 #include "telemetry/database_log.h"
 #include "telemetry/server_schema.h"
+#include "telemetry/sql_text.h"
 
 namespace bms::telemetry {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().trimmed().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
 
 std::string newConnectionName() {
   static std::atomic<unsigned> next{0};

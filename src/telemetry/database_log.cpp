@@ -12,16 +12,11 @@
 #include <charconv>
 #include <optional>
 
+#include "telemetry/sql_text.h"
+
 namespace bms::telemetry {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
 
 // SQLite's busy (5), locked (6) and full (13) results, extended codes included: the database is
 // fine, it cannot take the row now.

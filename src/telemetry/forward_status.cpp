@@ -11,17 +11,11 @@
 
 #include "telemetry/database_log.h"
 #include "telemetry/log_row.h"
+#include "telemetry/sql_text.h"
 
 namespace bms::telemetry {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().trimmed().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
 
 // How long a read waits for a checkpoint or a writer that holds the file for a moment.
 constexpr int kBusyTimeoutMs = 2'000;

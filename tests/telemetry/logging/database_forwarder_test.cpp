@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -68,6 +69,18 @@ protected:
   std::size_t pending() {
     auto db = test::TestConnection::sqlite(local.path());
     return static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toLongLong());
+  }
+  // A record log forwarding to 127.0.0.1:`port`, with five rows written and waiting for it.
+  std::unique_ptr<RecordLog> logFiveRowsFor(int port, int connectTimeoutS) {
+    ServerSettings s = testServer();
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.connectTimeoutS = connectTimeoutS;
+    auto log = std::make_unique<RecordLog>(dir.path(), clock, status, &info);
+    log->connectDatabase(settingsFor(s));
+    for (int i = 0; i < 5; ++i) log->logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
+    EXPECT_TRUE(log->flush());
+    return log;
   }
 };
 
@@ -203,14 +216,8 @@ TEST_F(ForwarderTest, ServerDownKeepsTheRows) {
 TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
   test::SilentServer silent;
   ASSERT_NE(silent.port(), 0);
-  ServerSettings s = testServer();
-  s.host = "127.0.0.1";
-  s.port = silent.port();
-  s.connectTimeoutS = 2;
-  RecordLog log(dir.path(), clock, status, &info);
-  log.connectDatabase(settingsFor(s));
-  for (int i = 0; i < 5; ++i) log.logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
-  ASSERT_TRUE(log.flush());
+  const auto logged = logFiveRowsFor(silent.port(), 2);
+  RecordLog& log = *logged;
 
   const auto drainStart = std::chrono::steady_clock::now();
   log.drainForwarding(10'000);
@@ -265,14 +272,8 @@ TEST_F(ForwarderTest, TheWaitForAServerThatAnsweredEndsOnItsBoundOrWhenCancelled
   if (sslMode == "disable" || sslMode == "allow") GTEST_SKIP() << "PGSSLMODE=" << sslMode << ": libpq asks nothing first";
   test::SilentServer hanging("N");
   ASSERT_NE(hanging.port(), 0);
-  ServerSettings s = testServer();
-  s.host = "127.0.0.1";
-  s.port = hanging.port();
-  s.connectTimeoutS = 30;
-  RecordLog log(dir.path(), clock, status, &info);
-  log.connectDatabase(settingsFor(s));
-  for (int i = 0; i < 5; ++i) log.logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
-  ASSERT_TRUE(log.flush());
+  const auto logged = logFiveRowsFor(hanging.port(), 30);
+  RecordLog& log = *logged;
 
   struct Case {
     int maxWaitMs;
