@@ -124,7 +124,7 @@ void TelemetryWiring::enterModuleNumberBox() { moduleNumbers = settings.enterMod
 
 bool TelemetryWiring::saveSettings() {
   const auto result = settings.save(table, link_.state, inform());
-  if (result.saved) view_.setSeqNumText(result.moduleNumberText);
+  if (result.applied) view_.setSeqNumText(result.moduleNumberText);
   return result.saved;
 }
 

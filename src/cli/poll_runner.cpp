@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "telemetry/module_table.h"
 #include "telemetry/poll_scheduler.h"
@@ -64,7 +65,9 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) {
     if (!settled && stack.state.parallelPoll != 0) settleLost();
   };
+  std::uint64_t deliveries = 0;
   port.setReceiver([&](std::span<const std::uint8_t> bytes) {
+    ++deliveries;
     lastBytesMs = clock.monotonicMs();
     stack.inbound.onReceive(bytes);
   });
@@ -94,18 +97,25 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
         }
       }
       std::int64_t now = clock.monotonicMs();
+      // The line is judged quiet only by a wait that came back empty, and as of the time before that
+      // wait: after the process was held up, bytes that arrived meanwhile are read before anything
+      // is judged stale.
+      std::optional<std::int64_t> quietAt;
       if (now < nextTickMs) {
+        const std::uint64_t deliveriesBefore = deliveries;
         port.wait(static_cast<int>(nextTickMs - now));
+        if (deliveries == deliveriesBefore) quietAt = now;
         now = clock.monotonicMs();
       }
-      stack.inbound.receiver().expire(now);
+      if (quietAt) stack.inbound.receiver().expire(*quietAt);
       while (now >= nextTickMs) {
         scheduler.tick();
         nextTickMs += kTickMs;
       }
       if (!settled) {
         const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
-        if ((bytesSinceRequest && stack.state.responseTimer == 0 && now - lastBytesMs >= kQuietSettleMs) ||
+        const bool quietSinceBytes = quietAt && *quietAt - lastBytesMs >= kQuietSettleMs;
+        if ((bytesSinceRequest && stack.state.responseTimer == 0 && quietSinceBytes) ||
             now - sentAtMs >= kRequestLimitMs) {
           stack.state.parallelPoll = 0;
           settleLost();
