@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link/replay_port.h"
 #include "link/system_clock.h"
 #include "serial/qt_serial_port.h"
 #include "sim/bus.h"
@@ -79,10 +80,44 @@ private:
   bool delivered_ = false;
 };
 
+class ReplayLine : public CliPort {
+public:
+  ReplayLine(std::string name, double speed) : name_(std::move(name)) {
+    port_.speed = speed;
+    port_.clock = [this] { return clock_.monotonicMs(); };
+  }
+  link::SerialPort& port() override { return port_; }
+  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
+    port_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
+      delivered_ = true;
+      receiver(bytes);
+    };
+  }
+  void wait(int ms) override {
+    delivered_ = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      port_.pump(clock_.monotonicMs());
+      if (delivered_) return;
+      // A command that asks more than the capture holds would wait for answers that never come.
+      if (port_.isOpen() && port_.finished())
+        throw PortLost(name_ + ": end of the capture (" + std::to_string(port_.writes()) + " requests sent)");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+  }
+
+private:
+  std::string name_;
+  link::SystemClock clock_;
+  link::ReplayPort port_;
+  bool delivered_ = false;
+};
+
 } // namespace
 
-std::unique_ptr<CliPort> CliPort::forName(const std::string& name) {
+std::unique_ptr<CliPort> CliPort::forName(const std::string& name, const LineOptions& options) {
   if (name == "SIM") return std::make_unique<SimulatedPort>();
+  if (link::ReplayPort::isReplayName(name)) return std::make_unique<ReplayLine>(name, options.replaySpeed);
   return std::make_unique<DevicePort>(name);
 }
 

@@ -52,7 +52,7 @@ const char* const kScanHelp =
 
 int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({}));
-  OpenLine line(a, "telemetry");
+  OpenLine line(a, "telemetry", err);
   link::LinkStack& stack = line.stack();
   const int address = stack.state.selectedAddress;
 
@@ -101,7 +101,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   plan.periodSeconds = static_cast<int>(a.number("period", 1, 0, 120));
   plan.rounds = static_cast<int>(a.number("count", 1, 1, 1000000));
 
-  OpenLine line(a, "poll");
+  OpenLine line(a, "poll", err);
   RecordLogOption records(a, line.clock(), line.stack().info, err);
   PollReport report;
   report.attach = [&](telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table) {
@@ -133,7 +133,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 int scanCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({"timeout"}));
   const auto timeoutMs = a.number("timeout", telemetry::AutoAddressing::kAnswerTimeoutMs, 1, 10000);
-  OpenLine line(a, "scan");
+  OpenLine line(a, "scan", err);
   link::LinkStack& stack = line.stack();
   telemetry::AutoAddressing addressing(stack.state, stack.session);
   addressing.answerTimeoutMs = timeoutMs;
