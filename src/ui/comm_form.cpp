@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,7 +46,17 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   for (int rate : link::kBaudRates) baud_->addItem(QString::number(rate));
   baud_->setCurrentText(QString::number(currentBaud));
 
-  form->addRow(QStringLiteral("Port Number:"), port_);
+  replay_ = new QPushButton(QStringLiteral("Replay..."), group);
+  replay_->setObjectName(QStringLiteral("ReplayButton"));
+  replay_->setToolTip(QStringLiteral("Play a frame capture back as the port"));
+  connect(replay_, &QPushButton::clicked, this, [this] {
+    if (!chooseCapture) return;
+    if (const auto file = chooseCapture()) port_->setEditText(QStringLiteral("replay:") + *file);
+  });
+  auto* portRow = new QHBoxLayout;
+  portRow->addWidget(port_, 1);
+  portRow->addWidget(replay_);
+  form->addRow(QStringLiteral("Port Number:"), portRow);
   form->addRow(QStringLiteral("Baud Rate:"), baud_);
   form->addRow(QStringLiteral("Data Bit:"), fixedBox(QStringLiteral("TECB_DataBits"), QStringLiteral("8"), group));
   form->addRow(QStringLiteral("Parity Bit:"), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral("None"), group));

@@ -1,7 +1,8 @@
 #pragma once
 // The port settings dialog: port list, baud rate and the fixed line settings (8 data bits, no
 // parity, 1 stop bit), and "Confirm", which stores the texts in ParaSeting.ini and (re)opens the
-// port. An open that fails keeps the dialog up; the settings are written all the same.
+// port. An open that fails keeps the dialog up; the settings are written all the same. A frame
+// capture can be chosen as the port, to be played back as a line.
 
 #include <QDialog>
 #include <QStringList>
@@ -29,6 +30,10 @@ public:
   QComboBox* baudBox() const { return baud_; }
   QPushButton* confirmButton() const { return confirm_; }
 
+  // "Replay..." asks for a frame capture file; the port then reads "replay:FILE".
+  std::function<std::optional<QString>()> chooseCapture;
+  QPushButton* replayButton() const { return replay_; }
+
   // Shown when the open fails; the window shows it through the core's dialogs.
   std::function<void(const std::string& error)> onOpenFailed;
 
@@ -39,6 +44,7 @@ private:
   QComboBox* port_ = nullptr;
   QComboBox* baud_ = nullptr;
   QPushButton* confirm_ = nullptr;
+  QPushButton* replay_ = nullptr;
 };
 
 } // namespace bms::ui

@@ -28,6 +28,7 @@
 #include "ui/auto_query_page.h"
 #include "ui/calibration_page.h"
 #include "ui/comm_form.h"
+#include "ui/frame_recording.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
@@ -122,6 +123,11 @@ void MainForm::start() {
       [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
       state_.session().settings.baud, this);
   commForm_->onOpenFailed = [this](const std::string& error) { dialogs_.inform(error); };
+  commForm_->chooseCapture = [this]() -> std::optional<QString> {
+    const auto file = dialogs_.chooseOpenFile("Replay a frame capture", "Frame capture|*.capture", state_.folders().application());
+    if (!file) return std::nullopt;
+    return QString::fromStdString(file->string());
+  };
   aboutBox_ = new AboutBox(this);
   refresh(true);
 }
@@ -235,6 +241,10 @@ void MainForm::buildMenus() {
   convert->setObjectName(QStringLiteral("M_ConvertEdition"));
   connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
   bound_[idx(Control::MConvertEdition)] = {convert, nullptr};
+
+  QAction* record = bar->addAction(QStringLiteral("Record frames(&R)"));
+  record->setObjectName(QStringLiteral("M_RecordFrames"));
+  new FrameRecording(*this, dialogs_, record);
 
   QAction* help = bar->addAction(QStringLiteral("About(&A)"));
   help->setObjectName(QStringLiteral("M_Help"));
