@@ -23,6 +23,11 @@ public:
 // How a line is opened beyond its name.
 struct LineOptions {
   double replaySpeed = 1.0; // "replay:FILE": recorded time divided by this; 0 as fast as the commands ask
+  // A device that vanishes is opened again every second for this long before the command gives
+  // up; 0 gives up at once.
+  int reconnectSeconds = 0;
+  // Where the lines about a lost and found device go (stderr).
+  std::function<void(const std::string& line)> note;
 };
 
 class CliPort {

@@ -11,7 +11,7 @@
 namespace bms::cli {
 
 namespace {
-const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log", "capture", "speed"};
+const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log", "capture", "speed", "reconnect"};
 
 // Capture files go on in a new part past this size unless [Capture] RotateKB says otherwise.
 constexpr long long kDefaultRotateKB = 64 * 1024;
@@ -65,6 +65,7 @@ LineOptions lineOptions(const Arguments& a) {
       throw UsageError("--speed must be a number from 0 to 1000, not \"" + *text + "\"");
     options.replaySpeed = speed;
   }
+  options.reconnectSeconds = static_cast<int>(a.number("reconnect", 0, 0, 86400));
   return options;
 }
 
@@ -78,7 +79,9 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
     infoFolder = std::filesystem::path(*dir) / "Info";
     std::filesystem::create_directories(infoFolder);
   }
-  port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, lineOptions(a)));
+  LineOptions options = lineOptions(a);
+  options.note = [&err](const std::string& line) { err << "bmsctl: " << line << "\n" << std::flush; };
+  port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, options));
   stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
   stack_->state.selectedAddress = addressOption(a);

@@ -34,7 +34,8 @@ std::uint8_t addressOption(const Arguments& a);
 // field), and SerialNO when `withSerial`.
 QJsonObject telemetryJson(const telemetry::TelemetryRecord& record, bool withSerial);
 
-// --speed X for a replayed line: a number from 0 (as fast as asked) to 1000, default 1.
+// --speed X for a replayed line: a number from 0 (as fast as asked) to 1000, default 1; --reconnect
+// SECONDS, 0..86400, default 0.
 LineOptions lineOptions(const Arguments& a);
 
 // --port PATH opened at --baud with a link stack over it; logs go to --data-dir/Info when given.
