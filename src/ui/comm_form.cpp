@@ -1,6 +1,8 @@
 #include "ui/comm_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,6 +64,14 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   form->addRow(QStringLiteral("Parity Bit:"), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral("None"), group));
   form->addRow(QStringLiteral("Stop Bit:"), fixedBox(QStringLiteral("TECB_StopBits"), QStringLiteral("1"), group));
 
+  reconnect_ = new QCheckBox(QStringLiteral("Reconnect automatically"), group);
+  reconnect_->setObjectName(QStringLiteral("CB_Reconnect"));
+  reconnect_->setChecked(true);
+  connect(reconnect_, &QCheckBox::toggled, this, [this](bool on) {
+    if (onReconnectChanged) onReconnectChanged(on);
+  });
+  form->addRow(QString(), reconnect_);
+
   confirm_ = new QPushButton(QStringLiteral("Confirm"), this);
   confirm_->setObjectName(QStringLiteral("TeEffectButton1"));
   confirm_->setDefault(true);
@@ -70,6 +80,11 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(confirm_, 0, Qt::AlignHCenter);
+}
+
+void CommForm::setReconnect(bool on) {
+  const QSignalBlocker quiet(reconnect_);
+  reconnect_->setChecked(on);
 }
 
 void CommForm::setPorts(const QStringList& ports) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -30,6 +31,11 @@ public:
   QComboBox* baudBox() const { return baud_; }
   QPushButton* confirmButton() const { return confirm_; }
 
+  // "Reconnect automatically": shown ticked or not, and each change reported.
+  void setReconnect(bool on);
+  std::function<void(bool on)> onReconnectChanged;
+  QCheckBox* reconnectBox() const { return reconnect_; }
+
   // "Replay..." asks for a frame capture file; the port then reads "replay:FILE".
   std::function<std::optional<QString>()> chooseCapture;
   QPushButton* replayButton() const { return replay_; }
@@ -45,6 +51,7 @@ private:
   QComboBox* baud_ = nullptr;
   QPushButton* confirm_ = nullptr;
   QPushButton* replay_ = nullptr;
+  QCheckBox* reconnect_ = nullptr;
 };
 
 } // namespace bms::ui

@@ -49,7 +49,11 @@ std::optional<std::string> PortBackend::Routed::open(const std::string& name, in
   close();
   if (name == kSimulatorName) return backend.simulator_.open(name, baud);
   if (link::ReplayPort::isReplayName(name)) return backend.replay_.open(name, baud);
-  return backend.device_.open(name, baud);
+  if (backend.findSameAdapter && backend.identity_.name == name)
+    return backend.device_.open(serial::locateAdapter(backend.identity_), baud);
+  auto error = backend.device_.open(name, baud);
+  if (!error) backend.identity_ = serial::identifyAdapter(name);
+  return error;
 }
 
 void PortBackend::Routed::close() {

@@ -16,6 +16,7 @@
 #include "link/clock.h"
 #include "link/replay_port.h"
 #include "link/serial_port.h"
+#include "serial/adapter_identity.h"
 #include "serial/qt_serial_port.h"
 #include "sim/bus.h"
 #include "sim/in_process_port.h"
@@ -44,6 +45,9 @@ public:
   bool capturing() const { return tap_.capturing(); }
   std::function<void(const std::string& message)> onCaptureStopped;
   link::ReplayPort& replay() { return replay_; }
+  // Set around a reopen after a loss: a device name then stands for the adapter that was open under
+  // it, wherever that adapter is now.
+  bool findSameAdapter = false;
 
   bool simulatorOpen() const { return simulator_.isOpen(); }
   sim::Bus& simulatorBus() { return bus_; }
@@ -73,6 +77,7 @@ private:
   sim::InProcessPort simulator_;
   serial::QtSerialPort device_;
   link::ReplayPort replay_;
+  serial::AdapterIdentity identity_;
   Routed routed_{*this};
   link::CapturingPort tap_;
 };
