@@ -2,13 +2,13 @@
 
 namespace bms::app {
 
-void LinkRecovery::portLost(bool sessionWasOpen, int address) {
+void LinkRecovery::portLost(bool sessionWasOpen, int address, const std::string& reason) {
   if (!enabled || !reopen) return;
   sessionWasOpen_ = sessionWasOpen;
   address_ = address;
   shownSecond_ = -1;
   schedule_.begin(clock_.monotonicMs());
-  link_.info.note("Link to " + link_.session.settings.portName + " lost; reconnecting", link::colour::kFailure);
+  link_.info.note("Link to " + link_.session.settings.portName + " lost (" + reason + "); reconnecting", link::colour::kFailure);
 }
 
 void LinkRecovery::stop() {

@@ -30,7 +30,7 @@ public:
   std::function<std::vector<std::string>()> running;
 
   // After the session has reported the port lost: `sessionWasOpen` and `address` as they were before.
-  void portLost(bool sessionWasOpen, int address);
+  void portLost(bool sessionWasOpen, int address, const std::string& reason);
   // From the poll tick: a try when one is due, and the status line's count.
   void tick();
   // The user stops trying (the tool-bar port button).

@@ -405,7 +405,7 @@ void MainForm::onPortLost(const std::string& reason) {
   const bool sessionWasOpen = state_.linkState().sessionOpen;
   const int address = state_.linkState().selectedAddress;
   state_.session().portLost(reason);
-  recovery_.portLost(sessionWasOpen, address);
+  recovery_.portLost(sessionWasOpen, address, reason);
   refresh();
 }
 

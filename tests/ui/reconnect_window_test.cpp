@@ -6,7 +6,7 @@
 
 #include "link/system_clock.h"
 #include "ui/pty_bus.h"
-#include "ui/window_fixture.h"
+#include "ui/telemetry_window_fixture.h"
 
 namespace bms::ui::test {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(ReconnectWindowTest, TheBusBackUnderTheSameLinkIsOpenedAndLoggedInAgain) 
   EXPECT_EQ(state().linkState().selectedAddress, 2);
   EXPECT_EQ(button("TB_COMSwitch")->text(), "Close Port");
   const QString info = text("RE_Info");
-  EXPECT_TRUE(info.contains("Link to " + QString::fromStdString(link) + " lost; reconnecting")) << info.toStdString();
+  EXPECT_TRUE(info.contains("Link to " + QString::fromStdString(link) + " lost (")) << info.toStdString();
   EXPECT_TRUE(info.contains("back after ")) << info.toStdString();
   EXPECT_TRUE(info.contains("resumed: session with module 2")) << info.toStdString();
   EXPECT_TRUE(messages().empty());
@@ -70,6 +70,39 @@ TEST_F(ReconnectWindowTest, ThePortButtonStopsTheTrying) {
   EXPECT_FALSE(state().linkState().portOpen) << "nothing tries any more";
   button("TB_COMSwitch")->click(); // the button opens the port again as before
   EXPECT_TRUE(state().linkState().portOpen);
+}
+
+// Parallel polling through an outage of the simulated bus: requests meanwhile time out and are
+// counted, and once the line is back the polling stores records again by itself.
+TEST_F(TelemetryWindowTest, ParallelPollingGoesOnAfterTheLineComesBack) {
+  startWindow();
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2});
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(tickUntil([&] { return poll().sent >= 4 && !state().telemetry().table.record(1).recordTime.empty(); }, 600));
+
+  bool down = true;
+  const auto reopen = window->recovery().reopen;
+  window->recovery().reopen = [&]() -> std::optional<std::string> { return down ? std::optional<std::string>("gone") : reopen(); };
+  window->portBackend().onLost("device removed");
+  ASSERT_TRUE(window->recovery().active());
+  const int sentBefore = poll().sent, timeoutsBefore = poll().timeouts;
+  clock.time.second += 10; // records stored from here on carry a later time
+  const std::string storedBefore = state().telemetry().table.record(0).recordTime;
+  tickUntil([] { return false; }, 300);
+  EXPECT_EQ(status()->text(), "    Reconnecting to SIM... 3 s");
+  EXPECT_GT(poll().sent, sentBefore) << "polling goes on through the outage";
+  EXPECT_GE(poll().timeouts - timeoutsBefore, poll().sent - sentBefore - 1) << "and its requests time out, counted";
+  EXPECT_TRUE(allQuery()->isChecked());
+
+  down = false;
+  ASSERT_TRUE(tickUntil([&] { return state().linkState().portOpen; }, 200));
+  ASSERT_TRUE(tickUntil([&] { return state().telemetry().table.record(0).recordTime != storedBefore; }, 600))
+      << "a record stored after the outage";
+  EXPECT_TRUE(text("RE_Info").contains("resumed: session with module")) << text("RE_Info").toStdString();
+  EXPECT_TRUE(text("RE_Info").contains("parallel polling")) << text("RE_Info").toStdString();
 }
 
 } // namespace
