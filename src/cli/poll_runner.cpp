@@ -1,6 +1,7 @@
 #include "cli/poll_runner.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "telemetry/module_table.h"
 #include "telemetry/poll_scheduler.h"
@@ -29,9 +30,10 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   scheduler.inputs.multiPeriodText = std::to_string(table.multiPeriod);
 
   PollOutcome outcome;
-  const int total = table.anyPresent() ? static_cast<int>(std::count(table.presence.begin(), table.presence.end(), 1)) *
-                                             std::max(plan.rounds, 0)
-                                       : 0;
+  const std::int64_t modules = std::count(table.presence.begin(), table.presence.end(), 1);
+  // Requests to send in all; the largest number stands for no limit.
+  std::int64_t total = plan.rounds > 0 ? modules * plan.rounds : std::numeric_limits<std::int64_t>::max();
+  if (modules == 0) total = 0;
   int current = -1;     // slot of the request out
   bool settled = true;  // nothing out, or the request out has its outcome
   std::int64_t sentAtMs = 0;
@@ -74,9 +76,23 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   scheduler.setParallelPolling(true, [](const std::string&) { return true; });
   scheduler.inputs.allQuery = !backToBack;
 
+  const std::int64_t startMs = clock.monotonicMs();
+  // No request after this one: the scheduler stops, the loop waits for the one out to settle.
+  const auto sendNoMore = [&] {
+    total = outcome.requests;
+    scheduler.inputs.allQuery = false;
+  };
   try {
-    std::int64_t nextTickMs = clock.monotonicMs();
+    std::int64_t nextTickMs = startMs;
     while (outcome.requests < total || !settled) {
+      if (outcome.requests < total) {
+        if (report.stopRequested && report.stopRequested()) {
+          outcome.stopped = true;
+          sendNoMore();
+        } else if (plan.durationMs > 0 && clock.monotonicMs() - startMs >= plan.durationMs) {
+          sendNoMore();
+        }
+      }
       std::int64_t now = clock.monotonicMs();
       if (now < nextTickMs) {
         port.wait(static_cast<int>(nextTickMs - now));

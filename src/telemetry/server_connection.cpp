@@ -25,9 +25,15 @@ long long nowMs() {
       .count();
 }
 
+// libpq's message on one line: its line breaks and indents become single blanks.
 std::string trimmed(const char* text) {
-  std::string s = text ? text : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  std::string s;
+  for (const char* c = text ? text : ""; *c; ++c) {
+    const bool blank = *c == '\n' || *c == '\t' || *c == ' ';
+    if (!blank) s += *c;
+    else if (!s.empty() && s.back() != ' ') s += ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s.empty() ? std::string("unknown server error") : s;
 }
 
@@ -211,7 +217,7 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
 }
 
 bool ServerConnection::exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
-                            std::string& error) {
+                            std::string& error, std::string* firstValue) {
   if (!connection_) {
     error = "not connected";
     return false;
@@ -249,6 +255,10 @@ bool ServerConnection::exec(const std::string& sql, const std::vector<const char
       const ExecStatusType status = PQresultStatus(result);
       if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && statementError.empty())
         statementError = trimmed(PQresultErrorMessage(result));
+      if (firstValue && status == PGRES_TUPLES_OK && PQntuples(result) > 0 && PQnfields(result) > 0) {
+        *firstValue = PQgetvalue(result, 0, 0);
+        firstValue = nullptr;
+      }
       PQclear(result);
     }
     const Wait wait = waitSocket(false, deadline, error);
