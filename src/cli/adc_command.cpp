@@ -40,7 +40,7 @@ int adcCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({"count", "period"}));
   const long long count = a.number("count", 1, 1, 1000000);
   const long long periodMs = a.number("period", 1, 0, 3600) * 1000;
-  OpenLine line(a, "adc");
+  OpenLine line(a, "adc", err);
   link::LinkStack& stack = line.stack();
   if (!line.login()) {
     line.printLogs(a, err);

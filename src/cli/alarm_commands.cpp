@@ -78,7 +78,7 @@ void addRecordFrameFields(QJsonObject& o, std::span<const std::uint8_t> frame) {
 
 int alarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({"recent", "save"}));
-  OpenLine line(a, "alarms");
+  OpenLine line(a, "alarms", err);
   if (!loggedIn(line, a, err)) return kExitNoAnswer;
 
   std::optional<std::string> refusal;
@@ -121,7 +121,7 @@ int alarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 int eraseAlarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({"yes"}));
   if (!a.has("yes")) throw UsageError("erase-alarms empties the module's alarm history: add --yes to confirm");
-  OpenLine line(a, "erase-alarms");
+  OpenLine line(a, "erase-alarms", err);
   if (!loggedIn(line, a, err)) return kExitNoAnswer;
 
   std::optional<int> result;

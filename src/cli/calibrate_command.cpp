@@ -61,7 +61,7 @@ int calibrateCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (!measuredOption) throw UsageError("calibrate voltage needs --measured PACK,C1,...,C16");
   const std::vector<std::string> measured = measuredTexts(*measuredOption);
 
-  OpenLine line(a, "calibrate");
+  OpenLine line(a, "calibrate", err);
   link::LinkStack& stack = line.stack();
   const int address = stack.state.selectedAddress;
   if (!line.login()) {

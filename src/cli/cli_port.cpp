@@ -3,6 +3,9 @@
 #include <chrono>
 #include <thread>
 
+#include "link/reconnect_schedule.h"
+#include "link/replay_port.h"
+#include "serial/adapter_identity.h"
 #include "link/system_clock.h"
 #include "serial/qt_serial_port.h"
 #include "sim/bus.h"
@@ -14,31 +17,83 @@ namespace {
 
 class DevicePort : public CliPort {
 public:
-  explicit DevicePort(std::string name) : name_(std::move(name)) {
+  DevicePort(std::string name, const LineOptions& options)
+      : name_(std::move(name)), reconnectSeconds_(options.reconnectSeconds), note_(options.note), opener_(*this) {
     port_.onLost = [this](const std::string& reason) {
       if (lost_.empty()) lost_ = reason;
     };
   }
-  link::SerialPort& port() override { return port_; }
+  link::SerialPort& port() override { return opener_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
     port_.onReceive = std::move(receiver);
   }
   void wait(int ms) override {
-    throwIfLost();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (!lost_.empty()) {
+      reconnect();
+      if (!lost_.empty()) {
+        std::this_thread::sleep_until(end);
+        return;
+      }
+    }
     const bool delivered = port_.waitForBytes(ms);
-    throwIfLost();
+    if (!lost_.empty() && reconnectSeconds_ <= 0) throwLost("");
     // A port that is not open returns at once; sleeping out the time keeps a caller's loop from spinning.
     if (!delivered) std::this_thread::sleep_until(end);
   }
 
 private:
-  void throwIfLost() const {
-    if (!lost_.empty()) throw PortLost("lost the port " + name_ + ": " + lost_);
+  // The port as the link stack opens it: the baud rate and the adapter are noted for a reopen.
+  struct Opener : link::SerialPort {
+    explicit Opener(DevicePort& device) : device(device) {}
+    std::optional<std::string> open(const std::string& name, int baud) override {
+      device.baud_ = baud;
+      auto error = device.port_.open(name, baud);
+      if (!error) device.identity_ = serial::identifyAdapter(name);
+      return error;
+    }
+    void close() override { device.port_.close(); }
+    bool write(std::span<const std::uint8_t> bytes) override { return device.port_.write(bytes); }
+    DevicePort& device;
+  };
+
+  [[noreturn]] void throwLost(const std::string& more) const {
+    throw PortLost("lost the port " + name_ + ": " + lost_ + more);
+  }
+
+  // Tries the adapter again once a second while the time allowed lasts; requests made meanwhile
+  // find the port closed and time out.
+  void reconnect() {
+    if (reconnectSeconds_ <= 0) throwLost("");
+    const std::int64_t now = clock_.monotonicMs();
+    if (!schedule_.active()) {
+      schedule_.begin(now, std::int64_t{reconnectSeconds_} * 1000);
+      if (note_) note_("lost the port " + name_ + ": " + lost_ + "; reconnecting for up to " +
+                       std::to_string(reconnectSeconds_) + " s");
+    }
+    if (!schedule_.tryNow(now)) {
+      if (schedule_.expired(now)) throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s)");
+      return;
+    }
+    const std::string device = serial::locateAdapter(identity_);
+    if (port_.open(device, baud_)) {
+      if (schedule_.expired(now)) throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s)");
+      return;
+    }
+    const std::int64_t down = schedule_.succeeded(now);
+    lost_.clear();
+    if (note_) note_("port " + name_ + " back after " + link::durationText(down) + (device != name_ ? " at " + device : ""));
   }
 
   std::string name_;
+  int reconnectSeconds_;
+  std::function<void(const std::string&)> note_;
   serial::QtSerialPort port_;
+  Opener opener_;
+  int baud_ = 9600;
+  serial::AdapterIdentity identity_;
+  link::SystemClock clock_;
+  link::ReconnectSchedule schedule_;
   std::string lost_;
 };
 
@@ -79,11 +134,45 @@ private:
   bool delivered_ = false;
 };
 
+class ReplayLine : public CliPort {
+public:
+  ReplayLine(std::string name, double speed) : name_(std::move(name)) {
+    port_.speed = speed;
+    port_.clock = [this] { return clock_.monotonicMs(); };
+  }
+  link::SerialPort& port() override { return port_; }
+  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
+    port_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
+      delivered_ = true;
+      receiver(bytes);
+    };
+  }
+  void wait(int ms) override {
+    delivered_ = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+      port_.pump(clock_.monotonicMs());
+      if (delivered_) return;
+      // A command that asks more than the capture holds would wait for answers that never come.
+      if (port_.isOpen() && port_.finished())
+        throw PortLost(name_ + ": end of the capture (" + std::to_string(port_.writes()) + " requests sent)");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+  }
+
+private:
+  std::string name_;
+  link::SystemClock clock_;
+  link::ReplayPort port_;
+  bool delivered_ = false;
+};
+
 } // namespace
 
-std::unique_ptr<CliPort> CliPort::forName(const std::string& name) {
+std::unique_ptr<CliPort> CliPort::forName(const std::string& name, const LineOptions& options) {
   if (name == "SIM") return std::make_unique<SimulatedPort>();
-  return std::make_unique<DevicePort>(name);
+  if (link::ReplayPort::isReplayName(name)) return std::make_unique<ReplayLine>(name, options.replaySpeed);
+  return std::make_unique<DevicePort>(name, options);
 }
 
 } // namespace bms::cli

@@ -20,6 +20,16 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// How a line is opened beyond its name.
+struct LineOptions {
+  double replaySpeed = 1.0; // "replay:FILE": recorded time divided by this; 0 as fast as the commands ask
+  // A device that vanishes is opened again every second for this long before the command gives
+  // up; 0 gives up at once.
+  int reconnectSeconds = 0;
+  // Where the lines about a lost and found device go (stderr).
+  std::function<void(const std::string& line)> note;
+};
+
 class CliPort {
 public:
   virtual ~CliPort() = default;
@@ -30,9 +40,9 @@ public:
   // before the failure are delivered first.
   virtual void wait(int ms) = 0;
 
-  // "SIM" gives the in-process simulated bus (modules 1..8, answering 0x03 with 0x92), anything else
-  // a device path.
-  static std::unique_ptr<CliPort> forName(const std::string& name);
+  // "SIM" gives the in-process simulated bus (modules 1..8, answering 0x03 with 0x92), "replay:FILE"
+  // a frame capture played back, anything else a device path.
+  static std::unique_ptr<CliPort> forName(const std::string& name, const LineOptions& options = {});
 };
 
 } // namespace bms::cli

@@ -5,10 +5,16 @@
 #include <array>
 #include <filesystem>
 
+#include "link/private_profile.h"
+#include "link/program_version.h"
+
 namespace bms::cli {
 
 namespace {
-const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log"};
+const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log", "capture", "speed", "reconnect"};
+
+// Capture files go on in a new part past this size unless [Capture] RotateKB says otherwise.
+constexpr long long kDefaultRotateKB = 64 * 1024;
 
 // The CSV column names of the 37 values, in module-record order.
 constexpr std::array<const char*, 37> kValueKeys = {
@@ -46,7 +52,24 @@ QJsonObject telemetryJson(const telemetry::TelemetryRecord& record, bool withSer
   return o;
 }
 
-OpenLine::OpenLine(const Arguments& a, const std::string& command) {
+LineOptions lineOptions(const Arguments& a) {
+  LineOptions options;
+  if (const auto text = a.option("speed")) {
+    std::size_t used = 0;
+    double speed = -1;
+    try {
+      speed = std::stod(*text, &used);
+    } catch (const std::exception&) {
+    }
+    if (used != text->size() || !(speed >= 0 && speed <= 1000))
+      throw UsageError("--speed must be a number from 0 to 1000, not \"" + *text + "\"");
+    options.replaySpeed = speed;
+  }
+  options.reconnectSeconds = static_cast<int>(a.number("reconnect", 0, 0, 86400));
+  return options;
+}
+
+OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream& err) {
   const auto portName = a.option("port");
   if (!portName) throw UsageError(command + " needs --port PATH (or --port SIM)");
   name_ = *portName;
@@ -56,12 +79,23 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command) {
     infoFolder = std::filesystem::path(*dir) / "Info";
     std::filesystem::create_directories(infoFolder);
   }
-  port_ = CliPort::forName(name_);
+  LineOptions options = lineOptions(a);
+  options.note = [&err](const std::string& line) { err << "bmsctl: " << line << "\n" << std::flush; };
+  port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, options));
   stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
   stack_->state.selectedAddress = addressOption(a);
   stack_->session.settings = {name_, baud};
   if (auto error = stack_->session.openPort()) throw UsageError(*error);
+  if (const auto file = a.option("capture")) {
+    long long rotateKB = kDefaultRotateKB;
+    if (const auto dir = a.option("data-dir"))
+      rotateKB = link::PrivateProfile(std::filesystem::path(*dir) / "ParaSeting.ini").readInt("Capture", "RotateKB", rotateKB);
+    const link::CaptureHeader header{name_, baud, link::programVersion(), link::dateTimeText(clock_.now())};
+    port_->tap().onCaptureStopped = [&err](const std::string& message) { err << "bmsctl: " << message << "\n"; };
+    if (auto error = port_->tap().startCapture(*file, header, static_cast<std::uint64_t>(std::max(rotateKB, 1LL)) * 1024))
+      throw UsageError(*error);
+  }
 }
 
 OpenLine::~OpenLine() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/captured_line.h"
 #include "cli/cli_port.h"
 #include "link/link_stack.h"
 #include "link/system_clock.h"
@@ -33,11 +34,17 @@ std::uint8_t addressOption(const Arguments& a);
 // field), and SerialNO when `withSerial`.
 QJsonObject telemetryJson(const telemetry::TelemetryRecord& record, bool withSerial);
 
+// --speed X for a replayed line: a number from 0 (as fast as asked) to 1000, default 1; --reconnect
+// SECONDS, 0..86400, default 0.
+LineOptions lineOptions(const Arguments& a);
+
 // --port PATH opened at --baud with a link stack over it; logs go to --data-dir/Info when given.
+// With --capture FILE every chunk sent and received is recorded there; a capture that stops (disk
+// full) says so on `err` and the command goes on.
 class OpenLine {
 public:
-  // Throws UsageError without --port or when the port does not open.
-  OpenLine(const Arguments& a, const std::string& command);
+  // Throws UsageError without --port, when the port does not open or the capture cannot be created.
+  OpenLine(const Arguments& a, const std::string& command, std::ostream& err);
   ~OpenLine();
   OpenLine(const OpenLine&) = delete;
   OpenLine& operator=(const OpenLine&) = delete;
@@ -57,7 +64,7 @@ public:
 private:
   std::string name_;
   link::SystemClock clock_;
-  std::unique_ptr<CliPort> port_;
+  std::unique_ptr<CapturedLine> port_;
   std::unique_ptr<link::LinkStack> stack_;
 };
 

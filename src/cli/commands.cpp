@@ -17,10 +17,12 @@
 #include "cli/adc_command.h"
 #include "cli/calibrate_command.h"
 #include "cli/sim_command.h"
+#include "link/capture_reader.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/frame_validator.h"
 #include "link/link_stack.h"
+#include "link/receiver.h"
 #include "link/result_code.h"
 #include "link/system_clock.h"
 #include "telemetry/telemetry_record.h"
@@ -34,7 +36,7 @@ constexpr const char* kUsage =
     "\n"
     "commands:\n"
     "  frame CMD [--addr N] [--payload HEX]   print a request frame as the communication log shows it\n"
-    "  decode HEX...                          validate and decode one received frame\n"
+    "  decode HEX... | decode --capture FILE  validate and decode one received frame, or every frame of a capture\n"
     "  login                                  open --port, log in to module --addr, print {\"session\": true}\n"
     "  telemetry                              log in to module --addr and print its live measurements\n"
     "  poll --modules LIST [--period S] [--count K] [--duration S] [--drain S]\n"
@@ -55,7 +57,19 @@ constexpr const char* kUsage =
     "\n"
     "common options:\n"
     "  --port PATH     serial device, pseudo-terminal, or SIM for the built-in simulated bus (modules 1..8,\n"
-    "                  answering the live-measurement query with their serial numbers)\n"
+    "                  answering the live-measurement query with their serial numbers), or replay:FILE to\n"
+    "                  play a frame capture back (what the command sends is counted, not answered)\n"
+    "  --speed X       replay:FILE in recorded time divided by X (default 1); 0 as fast as the command\n"
+    "                  asks: each request gets what was received after it on site. A command that asks\n"
+    "                  more than the capture holds ends with exit code 2\n"
+    "  --reconnect S   when the device vanishes, open it again every second for up to S seconds (the\n"
+    "                  same USB adapter is found under a new name by its serial number and ids; a link\n"
+    "                  is followed afresh) and go on; requests meanwhile time out and count as lost.\n"
+    "                  Exit code 2 when it is not back by then (default 0: at once)\n"
+    "  --capture FILE  record every chunk sent and received to FILE (one JSON line each, see README);\n"
+    "                  past [Capture] RotateKB of --data-dir/ParaSeting.ini (default 65536) it goes on\n"
+    "                  in FILE.1, FILE.2, ...; a capture that cannot be written stops with a line on\n"
+    "                  stderr, the command goes on\n"
     "  --baud B        line speed (default 9600)\n"
     "  --addr N        module address 0..65 (default 1)\n"
     "  --data-dir DIR  application folder: logs go to DIR/Info, and telemetry and poll log their\n"
@@ -79,6 +93,7 @@ const std::map<std::string, std::string> kCommandHelp = {
               "communication log prints it: two upper-case hex digits and a blank per byte.\n"
               "  --payload HEX  command data, e.g. \"07\" or \"0x07\"\n"},
     {"decode", "usage: bmsctl decode [--addr N] [--logged-out] HEX...\n"
+               "       bmsctl decode [--logged-out] --capture FILE\n"
                "Validates one received frame given as hex (as copied from the communication log) and prints\n"
                "{result, text, command, address, length} and the decoded fields where known: a valid 0x83 or\n"
                "0x92 adds the live measurements under the CSV column names (PACK .. TotalDiscSOC, and SerialNO\n"
@@ -86,7 +101,12 @@ const std::map<std::string, std::string> kCommandHelp = {
                "length field); 0x86 the version grid's texts; 0x99 and 0xAD total, delivered, count, layout and the\n"
                "records as grid rows. The frame is checked as the answer to its own request, from the selected address\n"
                "(default: the frame's).\n"
-               "  --logged-out   check it as if no session were open\n"},
+               "  --logged-out   check it as if no session were open\n"
+               "  --capture FILE every frame of a frame capture, one JSON line each in the order they passed, with\n"
+               "                 \"us\" (microseconds since the capture started), \"dir\" (\"tx\" sent, \"rx\" received) and\n"
+               "                 \"hex\": sent frames with their address and command, received ones put together from\n"
+               "                 the chunks as the receiver does and decoded as above (a frame finished by a later\n"
+               "                 chunk carries that chunk's time)\n"},
     {"login", "usage: bmsctl login --port PATH [--baud B] [--addr N]\n"
               "Opens the port, sends the login request and waits one second for the answer.\n"
               "Prints {\"session\": true}; exit code 1 when the module does not answer.\n"},
@@ -123,77 +143,92 @@ int frameCommand(const Arguments& a, std::ostream& out) {
   return kExitOk;
 }
 
-int decodeCommand(const Arguments& a, std::ostream& out) {
-  a.allowOnly(allowed({"logged-out"}));
-  std::string hex;
-  for (std::size_t i = 1; i < a.positional.size(); ++i) hex += a.positional[i] + " ";
-  const auto frame = link::parseHex(hex);
-  if (!frame || frame->empty()) throw UsageError("decode needs the frame as hex bytes, e.g. 01 00 05 01 81 55 AA 00 86");
-  if (frame->size() < 5) throw UsageError("a frame has at least 5 bytes before its marker");
-  const std::uint8_t code = (*frame)[4];
-  const int address = static_cast<int>(a.number("addr", (*frame)[0], 0, 255));
+// The decode of one received frame, checked as the answer to its own request from `address`.
+QJsonObject decodedFrame(const link::Bytes& frame, int address, bool sessionOpen) {
+  const std::uint8_t code = frame[4];
   // Checked strictly, as the answer to an armed request (only whether a code is armed matters).
-  const link::ValidationContext context{address, /*pendingCommand=*/1, !a.has("logged-out")};
-  const link::Validation v = link::validate(*frame, context);
+  const link::ValidationContext context{address, /*pendingCommand=*/1, sessionOpen};
+  const link::Validation v = link::validate(frame, context);
 
   QJsonObject o;
   o["result"] = v.result;
   o["text"] = QString::fromStdString(std::string(link::resultText(v.result)));
   o["command"] = hexCode(code);
-  o["address"] = (*frame)[0];
-  o["length"] = link::lengthField(*frame);
+  o["address"] = frame[0];
+  o["length"] = link::lengthField(frame);
   const auto name = link::responseInfo(code).logName;
   if (!name.empty()) o["name"] = QString::fromStdString(std::string(name));
-  if (v.result == 0 && frame->size() > link::kResponseDataOffset - 1) o["status"] = (*frame)[7];
+  if (v.result == 0 && frame.size() > link::kResponseDataOffset - 1) o["status"] = frame[7];
   if (v.result == 0 && (code == link::cmd::kTelemetryReply || code == link::cmd::kSerialTelemetryReply)) {
-    const QJsonObject fields =
-        telemetryJson(telemetry::decodeTelemetry(*frame), code == link::cmd::kSerialTelemetryReply);
+    const QJsonObject fields = telemetryJson(telemetry::decodeTelemetry(frame), code == link::cmd::kSerialTelemetryReply);
     for (auto it = fields.begin(); it != fields.end(); ++it) o[it.key()] = it.value();
   }
-  if (v.result == 0 && code == link::cmd::kVersionReply) addVersionFields(o, *frame);
+  if (v.result == 0 && code == link::cmd::kVersionReply) addVersionFields(o, frame);
   if (v.result == 0 && (code == link::cmd::kAlarmsReply || code == link::cmd::kRecentAlarmsReply))
-    addRecordFrameFields(o, *frame);
-  if (v.result == 0 && code == link::cmd::kAdcReply) addAdcFields(o, *frame);
-  if (v.result == 0 && code == link::cmd::kKbReply) addCoefficientFields(o, *frame);
-  printJson(out, o);
+    addRecordFrameFields(o, frame);
+  if (v.result == 0 && code == link::cmd::kAdcReply) addAdcFields(o, frame);
+  if (v.result == 0 && code == link::cmd::kKbReply) addCoefficientFields(o, frame);
+  return o;
+}
+
+QString hexText(std::span<const std::uint8_t> bytes) { return QString::fromStdString(link::hexLine(bytes)).trimmed(); }
+
+// Every frame of a capture: what was sent as it was written, what was received as the receiver puts
+// it together from the chunks (a frame completed by a later chunk carries that chunk's time).
+int decodeCaptureCommand(const Arguments& a, const std::string& file, std::ostream& out) {
+  if (a.positional.size() > 1) throw UsageError("decode takes either a frame as hex or --capture FILE, not both");
+  auto read = link::readCapture(file);
+  if (auto* error = std::get_if<std::string>(&read)) throw UsageError(*error);
+  const link::Capture& capture = std::get<link::Capture>(read);
+  const bool sessionOpen = !a.has("logged-out");
+  std::int64_t micros = 0;
+  link::Receiver receiver([&](std::span<const std::uint8_t> frame) {
+    const link::Bytes bytes(frame.begin(), frame.end());
+    QJsonObject o = decodedFrame(bytes, static_cast<int>(a.number("addr", bytes[0], 0, 255)), sessionOpen);
+    o["us"] = qint64{micros};
+    o["dir"] = "rx";
+    o["hex"] = hexText(bytes);
+    printJson(out, o);
+  });
+  for (const link::CaptureChunk& chunk : capture.chunks) {
+    micros = chunk.micros;
+    if (chunk.direction == link::CaptureDirection::Received) {
+      receiver.receive(chunk.bytes, chunk.micros / 1000);
+      continue;
+    }
+    QJsonObject o{{"us", qint64{chunk.micros}}, {"dir", "tx"}, {"hex", hexText(chunk.bytes)}};
+    if (chunk.bytes.size() >= link::kBareQuerySize) {
+      o["address"] = chunk.bytes[0];
+      o["command"] = hexCode(chunk.bytes[4]);
+    }
+    printJson(out, o);
+  }
+  return kExitOk;
+}
+
+int decodeCommand(const Arguments& a, std::ostream& out) {
+  a.allowOnly(allowed({"logged-out", "capture"}));
+  if (const auto file = a.option("capture")) return decodeCaptureCommand(a, *file, out);
+  std::string hex;
+  for (std::size_t i = 1; i < a.positional.size(); ++i) hex += a.positional[i] + " ";
+  const auto frame = link::parseHex(hex);
+  if (!frame || frame->empty()) throw UsageError("decode needs the frame as hex bytes, e.g. 01 00 05 01 81 55 AA 00 86");
+  if (frame->size() < 5) throw UsageError("a frame has at least 5 bytes before its marker");
+  const int address = static_cast<int>(a.number("addr", (*frame)[0], 0, 255));
+  printJson(out, decodedFrame(*frame, address, !a.has("logged-out")));
   return kExitOk;
 }
 
 int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowed({}));
-  const auto portName = a.option("port");
-  if (!portName) throw UsageError("login needs --port PATH (or --port SIM)");
-  const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
-
-  auto line = CliPort::forName(*portName);
-  link::SystemClock clock;
-  const std::filesystem::path infoFolder = a.option("data-dir") ? std::filesystem::path(*a.option("data-dir")) / "Info"
-                                                                 : std::filesystem::path();
-  if (!infoFolder.empty()) std::filesystem::create_directories(infoFolder);
-  link::LinkStack stack(line->port(), clock, infoFolder);
-  line->setReceiver([&](std::span<const std::uint8_t> bytes) { stack.inbound.onReceive(bytes); });
-  stack.state.selectedAddress = addressOption(a);
-  stack.session.settings = {*portName, baud};
-
-  if (auto error = stack.session.openPort()) throw UsageError(*error);
-  stack.session.toggleLogin();
-  const auto deadline = clock.monotonicMs() + 1000;
-  while (!stack.state.sessionOpen && clock.monotonicMs() < deadline)
-    line->wait(static_cast<int>(std::max<std::int64_t>(1, deadline - clock.monotonicMs())));
-
-  if (a.has("log")) {
-    for (const auto& l : stack.comm.pane().lines()) err << l.text << "\n";
-    for (const auto& l : stack.info.pane().lines()) err << l.text << "\n";
-  }
-  const bool loggedIn = stack.state.sessionOpen;
-  stack.comm.saveAndClear();
-  stack.info.saveAndClear();
-  stack.session.closePort();
+  OpenLine line(a, "login", err);
+  const bool loggedIn = line.login();
+  line.printLogs(a, err);
   if (loggedIn) {
     printJson(out, QJsonObject{{"session", true}});
     return kExitOk;
   }
-  err << "bmsctl: module " << int(addressOption(a)) << " on " << *portName << " did not answer the login within 1 s\n";
+  err << "bmsctl: module " << int(addressOption(a)) << " on " << line.name() << " did not answer the login within 1 s\n";
   return kExitNoAnswer;
 }
 

@@ -32,7 +32,7 @@ QJsonObject pairJson(const cal::CurrentCoefficients& c) { return QJsonObject{{"K
 const char* layoutName(cal::Layout layout) { return layout == cal::Layout::SixPoint ? "six-point" : "five-point"; }
 
 int readCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
-  OpenLine line(a, "kb read");
+  OpenLine line(a, "kb read", err);
   if (!line.login()) {
     line.printLogs(a, err);
     err << "bmsctl: module " << line.stack().state.selectedAddress << " on " << line.name()
@@ -59,7 +59,7 @@ int writeCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 3) throw UsageError("kb write needs one coefficient file, e.g. bmsctl kb write a.kb");
   const std::filesystem::path file = a.positional[2];
   if (!std::filesystem::is_regular_file(file)) throw UsageError("no such file: " + file.string());
-  OpenLine line(a, "kb write");
+  OpenLine line(a, "kb write", err);
   if (!line.login()) {
     line.printLogs(a, err);
     err << "bmsctl: module " << line.stack().state.selectedAddress << " on " << line.name()

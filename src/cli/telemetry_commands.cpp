@@ -63,7 +63,7 @@ const char* const kScanHelp =
 
 int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({}));
-  OpenLine line(a, "telemetry");
+  OpenLine line(a, "telemetry", err);
   link::LinkStack& stack = line.stack();
   const int address = stack.state.selectedAddress;
 
@@ -116,7 +116,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 
   // From here on a signal stops polling cleanly instead of ending the process.
   const StopSignals stopSignals;
-  OpenLine line(a, "poll");
+  OpenLine line(a, "poll", err);
   RecordLogOption records(a, line.clock(), line.stack().info, err);
   PollReport report;
   report.attach = [&](telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table) {
@@ -152,7 +152,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 int scanCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({"timeout"}));
   const auto timeoutMs = a.number("timeout", telemetry::AutoAddressing::kAnswerTimeoutMs, 1, 10000);
-  OpenLine line(a, "scan");
+  OpenLine line(a, "scan", err);
   link::LinkStack& stack = line.stack();
   telemetry::AutoAddressing addressing(stack.state, stack.session);
   addressing.answerTimeoutMs = timeoutMs;

@@ -34,7 +34,7 @@ void addVersionFields(QJsonObject& o, std::span<const std::uint8_t> frame) { add
 
 int versionCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({}));
-  OpenLine line(a, "version");
+  OpenLine line(a, "version", err);
   const int address = line.stack().state.selectedAddress;
   if (!line.login()) {
     line.printLogs(a, err);

@@ -1,8 +1,11 @@
 #include "ui/comm_form.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,11 +48,29 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   for (int rate : link::kBaudRates) baud_->addItem(QString::number(rate));
   baud_->setCurrentText(QString::number(currentBaud));
 
-  form->addRow(QStringLiteral("Port Number:"), port_);
+  replay_ = new QPushButton(QStringLiteral("Replay..."), group);
+  replay_->setObjectName(QStringLiteral("ReplayButton"));
+  replay_->setToolTip(QStringLiteral("Play a frame capture back as the port"));
+  connect(replay_, &QPushButton::clicked, this, [this] {
+    if (!chooseCapture) return;
+    if (const auto file = chooseCapture()) port_->setEditText(QStringLiteral("replay:") + *file);
+  });
+  auto* portRow = new QHBoxLayout;
+  portRow->addWidget(port_, 1);
+  portRow->addWidget(replay_);
+  form->addRow(QStringLiteral("Port Number:"), portRow);
   form->addRow(QStringLiteral("Baud Rate:"), baud_);
   form->addRow(QStringLiteral("Data Bit:"), fixedBox(QStringLiteral("TECB_DataBits"), QStringLiteral("8"), group));
   form->addRow(QStringLiteral("Parity Bit:"), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral("None"), group));
   form->addRow(QStringLiteral("Stop Bit:"), fixedBox(QStringLiteral("TECB_StopBits"), QStringLiteral("1"), group));
+
+  reconnect_ = new QCheckBox(QStringLiteral("Reconnect automatically"), group);
+  reconnect_->setObjectName(QStringLiteral("CB_Reconnect"));
+  reconnect_->setChecked(true);
+  connect(reconnect_, &QCheckBox::toggled, this, [this](bool on) {
+    if (onReconnectChanged) onReconnectChanged(on);
+  });
+  form->addRow(QString(), reconnect_);
 
   confirm_ = new QPushButton(QStringLiteral("Confirm"), this);
   confirm_->setObjectName(QStringLiteral("TeEffectButton1"));
@@ -59,6 +80,11 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(confirm_, 0, Qt::AlignHCenter);
+}
+
+void CommForm::setReconnect(bool on) {
+  const QSignalBlocker quiet(reconnect_);
+  reconnect_->setChecked(on);
 }
 
 void CommForm::setPorts(const QStringList& ports) {

@@ -1,7 +1,8 @@
 #pragma once
 // The port settings dialog: port list, baud rate and the fixed line settings (8 data bits, no
 // parity, 1 stop bit), and "Confirm", which stores the texts in ParaSeting.ini and (re)opens the
-// port. An open that fails keeps the dialog up; the settings are written all the same.
+// port. An open that fails keeps the dialog up; the settings are written all the same. A frame
+// capture can be chosen as the port, to be played back as a line.
 
 #include <QDialog>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -29,6 +31,15 @@ public:
   QComboBox* baudBox() const { return baud_; }
   QPushButton* confirmButton() const { return confirm_; }
 
+  // "Reconnect automatically": shown ticked or not, and each change reported.
+  void setReconnect(bool on);
+  std::function<void(bool on)> onReconnectChanged;
+  QCheckBox* reconnectBox() const { return reconnect_; }
+
+  // "Replay..." asks for a frame capture file; the port then reads "replay:FILE".
+  std::function<std::optional<QString>()> chooseCapture;
+  QPushButton* replayButton() const { return replay_; }
+
   // Shown when the open fails; the window shows it through the core's dialogs.
   std::function<void(const std::string& error)> onOpenFailed;
 
@@ -39,6 +50,8 @@ private:
   QComboBox* port_ = nullptr;
   QComboBox* baud_ = nullptr;
   QPushButton* confirm_ = nullptr;
+  QPushButton* replay_ = nullptr;
+  QCheckBox* reconnect_ = nullptr;
 };
 
 } // namespace bms::ui

@@ -28,6 +28,7 @@
 #include "ui/auto_query_page.h"
 #include "ui/calibration_page.h"
 #include "ui/comm_form.h"
+#include "ui/frame_recording.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
@@ -48,6 +49,9 @@ constexpr std::size_t idx(Page p) { return static_cast<std::size_t>(p); }
 // Shown by the edition label until an edition of 0 or 1 names it.
 constexpr std::string_view kEditionDesignCaption = "----";
 
+// "Reconnect automatically" of the port dialog, in section CommSeting of ParaSeting.ini.
+constexpr std::string_view kReconnectKey = "AutoReconnect";
+
 void setFace(QToolButton* button, const link::ButtonFace& face) {
   button->setText(qs(face.caption));
   if (button->property("imageIndex").toInt() != face.image || button->icon().isNull()) {
@@ -67,7 +71,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
       dialogs_(dialogs ? *dialogs : *ownDialogs_),
       clock_(clock),
       backend_(clock),
-      state_(std::move(folders), clock, backend_, dialogs_) {
+      state_(std::move(folders), clock, backend_, dialogs_), recovery_(state_.linkStack(), clock) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(qs(app::text::kTitle));
   resize(1280, 720);
@@ -85,6 +89,20 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  recovery_.reopen = [this] {
+    backend_.findSameAdapter = true;
+    auto error = state_.session().openPort();
+    backend_.findSameAdapter = false;
+    return error;
+  };
+  recovery_.running = [this] {
+    std::vector<std::string> names;
+    if (state_.polling.allQuery) names.push_back("parallel polling");
+    if (state_.polling.cycQuery) names.push_back("cyclic query");
+    if (state_.polling.autoQuery) names.push_back("automatic query");
+    if (state_.calibration().adcAutomaticQuery) names.push_back("automatic ADC");
+    return names;
+  };
   state_.status().onChange = [this] { showStatus(); };
   showStatus(); // hidden until the first message
 
@@ -117,11 +135,25 @@ MainForm::~MainForm() {
 
 void MainForm::start() {
   state_.startUp();
+  recovery_.enabled = link::PrivateProfile(state_.folders().settingsFile()).readInt(link::PortSettings::kSection, kReconnectKey, 1) != 0;
   databaseTimer_.start(); // the database is open from here on
   commForm_ = new CommForm(
       [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
       state_.session().settings.baud, this);
   commForm_->onOpenFailed = [this](const std::string& error) { dialogs_.inform(error); };
+  commForm_->setReconnect(recovery_.enabled);
+  commForm_->onReconnectChanged = [this](bool on) {
+    recovery_.enabled = on;
+    if (!on) recovery_.stop();
+    link::PrivateProfile settings(state_.folders().settingsFile());
+    settings.write(link::PortSettings::kSection, kReconnectKey, on ? "1" : "0");
+    settings.save();
+  };
+  commForm_->chooseCapture = [this]() -> std::optional<QString> {
+    const auto file = dialogs_.chooseOpenFile("Replay a frame capture", "Frame capture|*.capture", state_.folders().application());
+    if (!file) return std::nullopt;
+    return QString::fromStdString(file->string());
+  };
   aboutBox_ = new AboutBox(this);
   refresh(true);
 }
@@ -236,6 +268,10 @@ void MainForm::buildMenus() {
   connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
   bound_[idx(Control::MConvertEdition)] = {convert, nullptr};
 
+  QAction* record = bar->addAction(QStringLiteral("Record frames(&R)"));
+  record->setObjectName(QStringLiteral("M_RecordFrames"));
+  new FrameRecording(*this, dialogs_, record);
+
   QAction* help = bar->addAction(QStringLiteral("About(&A)"));
   help->setObjectName(QStringLiteral("M_Help"));
   connect(help, &QAction::triggered, this, [this] {
@@ -317,6 +353,11 @@ void MainForm::bindControl(app::Control control, QWidget* widget) {
 // ---- handlers -------------------------------------------------------------------------------
 
 void MainForm::onPortButton() {
+  if (recovery_.active()) { // the button stops the trying
+    recovery_.stop();
+    refresh();
+    return;
+  }
   if (auto error = state_.session().togglePort()) dialogs_.inform(*error);
   refresh();
 }
@@ -361,7 +402,10 @@ void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
 
 void MainForm::onPortLost(const std::string& reason) {
   if (!state_.linkState().portOpen) return; // reported once
+  const bool sessionWasOpen = state_.linkState().sessionOpen;
+  const int address = state_.linkState().selectedAddress;
   state_.session().portLost(reason);
+  recovery_.portLost(sessionWasOpen, address, reason);
   refresh();
 }
 
@@ -371,6 +415,10 @@ void MainForm::pollTick() {
   const std::int64_t beforeRead = clock_.monotonicMs();
   backend_.pump();
   state_.linkStack().inbound.receiver().expire(beforeRead);
+  if (recovery_.active()) {
+    recovery_.tick();
+    if (!recovery_.active()) refresh(); // back: the port button's face
+  }
   state_.pollTick();
   for (const auto& handler : tickHandlers_) handler();
 }
@@ -428,7 +476,7 @@ void MainForm::refresh(bool applyActivePage) {
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());
-  portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled);
+  portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled || recovery_.active());
   applyView();
   if (telemetryPages_) telemetryPages_->sync();
   for (const auto& handler : refreshHandlers_) handler();

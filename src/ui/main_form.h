@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window_state.h"
+#include "app/link_recovery.h"
 #include "ui/port_backend.h"
 #include "ui/posted_dialogs.h"
 
@@ -48,6 +49,7 @@ public:
 
   app::MainWindowState& state() { return state_; }
   PortBackend& portBackend() { return backend_; }
+  app::LinkRecovery& recovery() { return recovery_; }
   // Telemetry, run-state and settings pages with the detail dialog.
   TelemetryPages* telemetryPages() const { return telemetryPages_; }
 
@@ -110,6 +112,7 @@ private:
   const link::Clock& clock_;
   PortBackend backend_;
   app::MainWindowState state_;
+  app::LinkRecovery recovery_;
 
   QTimer tick_;
   QTimer databaseTimer_;

@@ -1,12 +1,37 @@
 #include "ui/port_backend.h"
 
 #include <QSerialPortInfo>
+#include <chrono>
+
+#include "link/program_version.h"
+#include "link/system_clock.h"
 
 namespace bms::ui {
 
+namespace {
+// Capture times: the steady clock in microseconds under the system clock (whose milliseconds count
+// from the same start); under any other clock (a test's) that clock's milliseconds, so that a
+// capture replays in step with it.
+std::function<std::int64_t()> captureMicros(const link::Clock& clock) {
+  if (dynamic_cast<const link::SystemClock*>(&clock) != nullptr) {
+    return [] {
+      using namespace std::chrono;
+      return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    };
+  }
+  return [&clock] { return clock.monotonicMs() * 1000; };
+}
+} // namespace
+
 PortBackend::PortBackend(const link::Clock& clock)
-    : clock_(clock), bus_(sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8})), simulator_(bus_) {
+    : clock_(clock), bus_(sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8})), simulator_(bus_),
+      tap_(routed_, captureMicros(clock)) {
   simulator_.clock = [this] { return clock_.monotonicMs(); };
+  replay_.clock = [this] { return clock_.monotonicMs(); };
+  replay_.onReceive = [this](std::span<const std::uint8_t> bytes) { deliver(bytes); };
+  tap_.onCaptureStopped = [this](const std::string& message) {
+    if (onCaptureStopped) onCaptureStopped(message);
+  };
   simulator_.onReceive = [this](std::span<const std::uint8_t> bytes) { deliver(bytes); };
   device_.onReceive = [this](std::span<const std::uint8_t> bytes) { deliver(bytes); };
   device_.onLost = [this](const std::string& reason) {
@@ -14,30 +39,52 @@ PortBackend::PortBackend(const link::Clock& clock)
   };
 }
 
-std::optional<std::string> PortBackend::open(const std::string& name, int baud) {
+std::optional<std::string> PortBackend::open(const std::string& name, int baud) { return tap_.open(name, baud); }
+
+void PortBackend::close() { tap_.close(); }
+
+bool PortBackend::write(std::span<const std::uint8_t> bytes) { return tap_.write(bytes); }
+
+std::optional<std::string> PortBackend::Routed::open(const std::string& name, int baud) {
   close();
-  if (name == kSimulatorName) return simulator_.open(name, baud);
-  return device_.open(name, baud);
+  if (name == kSimulatorName) return backend.simulator_.open(name, baud);
+  if (link::ReplayPort::isReplayName(name)) return backend.replay_.open(name, baud);
+  if (backend.findSameAdapter && backend.identity_.name == name)
+    return backend.device_.open(serial::locateAdapter(backend.identity_), baud);
+  auto error = backend.device_.open(name, baud);
+  if (!error) backend.identity_ = serial::identifyAdapter(name);
+  return error;
 }
 
-void PortBackend::close() {
-  simulator_.close();
-  device_.close();
+void PortBackend::Routed::close() {
+  backend.simulator_.close();
+  backend.replay_.close();
+  backend.device_.close();
 }
 
-bool PortBackend::write(std::span<const std::uint8_t> bytes) {
-  if (simulator_.isOpen()) return simulator_.write(bytes);
-  return device_.write(bytes);
+bool PortBackend::Routed::write(std::span<const std::uint8_t> bytes) {
+  if (backend.simulator_.isOpen()) return backend.simulator_.write(bytes);
+  if (backend.replay_.isOpen()) return backend.replay_.write(bytes);
+  return backend.device_.write(bytes);
 }
 
 void PortBackend::pump() {
   if (simulator_.isOpen())
     simulator_.pump(clock_.monotonicMs());
+  else if (replay_.isOpen())
+    replay_.pump(clock_.monotonicMs());
   else
     device_.readAvailable();
 }
 
+std::optional<std::string> PortBackend::startCapture(const std::filesystem::path& file, const std::string& port,
+                                                     int baud, std::uint64_t rotateBytes) {
+  const link::CaptureHeader header{port, baud, link::programVersion(), link::dateTimeText(clock_.now())};
+  return tap_.startCapture(file, header, rotateBytes);
+}
+
 void PortBackend::deliver(std::span<const std::uint8_t> bytes) {
+  tap_.received(bytes);
   if (onReceive) onReceive(bytes);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The window's serial line: the real port (QSerialPort) for device names, the built-in simulated
-// bus of modules 1..8 for the name "SIM". Received bytes of either go to onReceive on the window
-// thread; a device that vanishes while open is reported once through onLost.
+// bus of modules 1..8 for the name "SIM", a frame capture played back in recorded time for
+// "replay:FILE". Received bytes of each go to onReceive on the window thread; a device that
+// vanishes while open is reported once through onLost. A frame capture may record the line.
 
 #include <QStringList>
 #include <cstdint>
@@ -11,8 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include "link/capturing_port.h"
 #include "link/clock.h"
+#include "link/replay_port.h"
 #include "link/serial_port.h"
+#include "serial/adapter_identity.h"
 #include "serial/qt_serial_port.h"
 #include "sim/bus.h"
 #include "sim/in_process_port.h"
@@ -29,10 +33,23 @@ public:
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
-  // Hands the simulator's due answers, or the bytes the device holds now, to onReceive (from the
-  // poll tick). A device's bytes otherwise arrive through the event loop; reading them here too
-  // means a tick that comes late, after the process was held up, sees what arrived meanwhile.
+  // Hands the simulator's due answers, the replay's due chunks, or the bytes the device holds now,
+  // to onReceive (from the poll tick). A device's bytes otherwise arrive through the event loop;
+  // reading them here too means a tick that comes late, after the process was held up, sees what
+  // arrived meanwhile.
   void pump();
+
+  // Records every chunk sent and received into `file` from now on; an error text when the file
+  // cannot be created. A capture that stops by itself (disk full) calls onCaptureStopped.
+  std::optional<std::string> startCapture(const std::filesystem::path& file, const std::string& port, int baud,
+                                          std::uint64_t rotateBytes);
+  void stopCapture() { tap_.stopCapture(); }
+  bool capturing() const { return tap_.capturing(); }
+  std::function<void(const std::string& message)> onCaptureStopped;
+  link::ReplayPort& replay() { return replay_; }
+  // Set around a reopen after a loss: a device name then stands for the adapter that was open under
+  // it, wherever that adapter is now.
+  bool findSameAdapter = false;
 
   bool simulatorOpen() const { return simulator_.isOpen(); }
   sim::Bus& simulatorBus() { return bus_; }
@@ -46,12 +63,25 @@ public:
   static QStringList availablePorts();
 
 private:
+  // The line the name chose, under the capture.
+  struct Routed : link::SerialPort {
+    explicit Routed(PortBackend& backend) : backend(backend) {}
+    std::optional<std::string> open(const std::string& name, int baud) override;
+    void close() override;
+    bool write(std::span<const std::uint8_t> bytes) override;
+    PortBackend& backend;
+  };
+
   void deliver(std::span<const std::uint8_t> bytes);
 
   const link::Clock& clock_;
   sim::Bus bus_;
   sim::InProcessPort simulator_;
   serial::QtSerialPort device_;
+  link::ReplayPort replay_;
+  serial::AdapterIdentity identity_;
+  Routed routed_{*this};
+  link::CapturingPort tap_;
 };
 
 } // namespace bms::ui

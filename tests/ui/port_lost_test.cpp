@@ -12,6 +12,7 @@ const QColor kFailure(0xFF, 0x6A, 0x6A);
 
 TEST_F(WindowTest, LostPortResetsCaptionsOnce) {
   startWindow();
+  window->recovery().enabled = false; // "Reconnect automatically" off: the loss as such
   openSimAndLogIn();
   ASSERT_EQ(button("TB_LOG")->text(), "Logout");
 
@@ -41,6 +42,7 @@ TEST_F(WindowTest, LostPortResetsCaptionsOnce) {
 TEST_F(WindowTest, PseudoTerminalThatGoesAwayClosesThePortCleanly) {
   PtyBus pty;
   startWindow(pty.path());
+  window->recovery().enabled = false;
   button("TB_COMSwitch")->click();
   ASSERT_TRUE(state().linkState().portOpen) << (dialogs.messages.empty() ? "" : dialogs.messages[0]);
   find<QComboBox>("CB_ModuleAddr")->setCurrentIndex(2);

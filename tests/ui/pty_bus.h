@@ -31,6 +31,8 @@ public:
     server_.reset();
   }
   const std::string& path() const { return path_; }
+  // A symbolic link to the terminal, removed when the bus stops.
+  bool linkTo(const std::string& link) { return server_ && server_->linkTo(link); }
 
 private:
   sim::Bus bus_;
