@@ -26,11 +26,14 @@ std::string newConnectionName() {
   return "bms-history-" + std::to_string(next++);
 }
 
-// Beyond every record time: the open end of a range.
-constexpr std::string_view kLatest = "9999";
+// Beyond every record time: the open end of a range. A full date and time, because RecordTime has
+// numeric affinity: a bound that reads as a number ("9999") would be compared as one, and every text
+// is greater than any number.
+constexpr std::string_view kLatest = "9999-12-31 23:59:59";
 
-// One arm of the query per table, each on its index, merged by the ORDER BY.
-std::string selectSql(bool withNoModule) {
+} // namespace
+
+std::string historySql(bool withNoModule) {
   std::string sql;
   for (const auto table : kLogTables) {
     if (!hasSerial(table) && !withNoModule) continue;
@@ -43,8 +46,6 @@ std::string selectSql(bool withNoModule) {
   }
   return sql + " ORDER BY 2";
 }
-
-} // namespace
 
 HistoryReader::HistoryReader(std::filesystem::path databaseFile)
     : file_(std::move(databaseFile)), connectionName_(newConnectionName()) {}
@@ -110,7 +111,7 @@ std::string HistoryReader::read(const HistoryQuery& request, const std::function
 std::string HistoryReader::query(const HistoryQuery& request, const std::function<bool(const HistoryRow&)>& row) {
   QSqlQuery q(QSqlDatabase::database(qs(connectionName_), false));
   q.setForwardOnly(true);
-  if (!q.prepare(qs(selectSql(noModuleAddress_)))) return errorText(q.lastError());
+  if (!q.prepare(qs(historySql(noModuleAddress_)))) return errorText(q.lastError());
   const QString address = QString::number(request.address);
   const QString from = qs(request.from);
   const QString to = qs(request.to.empty() ? kLatest : request.to);

@@ -31,6 +31,11 @@ struct HistoryQuery {
   std::string to;
 };
 
+// The query: one arm per table (NoModule left out when it lacks the column Address), each on the
+// table's history index, merged in time order. Its values are bound: per arm the module (Address as
+// an integer, SerialNO as text), then the first and the last record time.
+std::string historySql(bool withNoModule);
+
 class HistoryReader {
 public:
   explicit HistoryReader(std::filesystem::path databaseFile);
