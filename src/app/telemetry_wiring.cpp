@@ -88,11 +88,14 @@ void TelemetryWiring::syncInputs() {
 
 void TelemetryWiring::pollTick() {
   syncInputs();
-  scheduler.tick();
-  if (lineSpeed_ && polling_.allQuery) {
+  const bool backToBack = lineSpeed_ && polling_.allQuery;
+  // Sent before the scheduler's step, a request's timer counts from this tick as the scheduler's own do.
+  if (backToBack) {
     pacer.settleStale(clock_.monotonicMs());
     pacer.sendNextWhenSettled();
   }
+  scheduler.tick();
+  if (backToBack) pacer.sendNextWhenSettled(); // after a request given up in this tick
   counters_.sent = scheduler.state().sent;
   counters_.timeouts = scheduler.state().timeouts;
   addressing.tick(clock_.monotonicMs());
