@@ -22,6 +22,7 @@ struct HistoryRow {
   LogTable table = LogTable::NoModule;
   std::string recordTime; // as stored: "YYYY-MM-DD HH:MM:SS", local time
   std::array<std::int64_t, 37> values{};
+  std::string station; // rows read from the shared server: the station that logged them
 };
 
 struct HistoryQuery {

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ public:
   // Runs one statement with text parameters ($1, $2, ...; a null pointer stands for NULL) and waits
   // at most `timeoutMs` for its end. A failure closes a connection that broke or did not answer.
   bool exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs, std::string& error);
+
+  // One row of a query's answer: its fields as text, nothing for NULL.
+  using Row = std::vector<std::optional<std::string>>;
+  // As exec, and every row the statement answers is given to `row`, in order.
+  bool query(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
+             const std::function<void(const Row&)>& row, std::string& error);
 
 private:
   enum class Wait { Ready, TimedOut, Stopped, Failed };
