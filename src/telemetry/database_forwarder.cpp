@@ -12,22 +12,16 @@
 #include <vector>
 
 #include "telemetry/database_log.h"
+#include "telemetry/sql_support.h"
 
 namespace bms::telemetry {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using sql::errorText;
+using sql::qs;
 
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().trimmed().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
-
-std::string newConnectionName() {
-  static std::atomic<unsigned> next{0};
-  return "bms-telemetry-outbox-" + std::to_string(next++);
-}
+std::string newConnectionName() { return sql::newConnectionName("bms-telemetry-outbox"); }
 
 std::size_t rowColumns(LogTable table) { return 1 + (hasSerial(table) ? 1 : 0) + log_column::kValues.size(); }
 

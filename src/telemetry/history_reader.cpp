@@ -9,22 +9,16 @@
 #include <atomic>
 
 #include "telemetry/database_log.h"
+#include "telemetry/sql_support.h"
 
 namespace bms::telemetry {
 
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using sql::errorText;
+using sql::qs;
 
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().trimmed().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
-
-std::string newConnectionName() {
-  static std::atomic<unsigned> next{0};
-  return "bms-history-" + std::to_string(next++);
-}
+std::string newConnectionName() { return sql::newConnectionName("bms-history"); }
 
 // Beyond every record time: the open end of a range. A full date and time, because RecordTime has
 // numeric affinity: a bound that reads as a number ("9999") would be compared as one, and every text
