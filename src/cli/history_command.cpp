@@ -106,7 +106,7 @@ int historyCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
       print(row);
       return true;
     });
-    if (!error.empty()) error = file.string() + ": " + error;
+    if (!error.empty() && error.find(file.string()) == std::string::npos) error = file.string() + ": " + error;
   }
   out.flush();
   if (error.empty()) return kExitOk;
