@@ -1,6 +1,8 @@
 #include "app/edition.h"
 
+#include <cstdint>
 #include <fstream>
+#include <span>
 #include <system_error>
 
 #include "link/file_read.h"
@@ -37,14 +39,12 @@ bool EditionFile::write(int edition) const {
     std::ofstream create(path_, std::ios::binary);
     dialogs_.inform(std::string(edition::kMissingForWrite));
   }
-  // Opened for update so that bytes after the first stay as they are.
-  std::fstream out(path_, std::ios::binary | std::ios::in | std::ios::out);
-  if (!out) return false;
-  const char byte = static_cast<char>(edition & 0xFF);
-  out.seekp(0);
-  out.write(&byte, 1);
-  out.close();
-  return !out.fail();
+  const auto byte = static_cast<std::uint8_t>(edition & 0xFF);
+  const auto failure = exists() ? link::writeFilePart(path_, 0, std::span(&byte, 1))
+                                : std::optional<std::string>("it cannot be created");
+  if (!failure) return true;
+  dialogs_.inform(link::unwritableFileText(path_, *failure) + ": the edition is not kept for the next start.");
+  return false;
 }
 
 void Edition::show() {

@@ -36,7 +36,8 @@ public:
   // empty or unreadable files read as 0.
   int read() const;
   // Writes the low byte of `edition` at offset 0 and leaves any further bytes alone. A missing file
-  // is created and reported with "No Version.dat for write!" first. False when nothing was written.
+  // is created and reported with "No Version.dat for write!" first. A file that cannot be written
+  // is reported, and the result is false.
   bool write(int edition) const;
 
   const std::filesystem::path& path() const { return path_; }

@@ -157,8 +157,8 @@ void TelemetryWiring::enterModuleNumberBox() { moduleNumbers = settings.enterMod
 
 bool TelemetryWiring::saveSettings() {
   const auto result = settings.save(table, link_.state, inform());
+  if (result.applied) view_.setSeqNumText(result.moduleNumberText);
   if (!result.saved) return false;
-  view_.setSeqNumText(result.moduleNumberText);
   // Read again so that what others wrote since start is kept.
   link::PrivateProfile stored(settingsFile_);
   telemetry::writeLineSpeed(stored, settings.lineSpeed);

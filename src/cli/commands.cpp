@@ -9,6 +9,7 @@
 #include "cli/arguments.h"
 #include "cli/cli_port.h"
 #include "cli/command_support.h"
+#include "cli/forward_status_command.h"
 #include "cli/telemetry_commands.h"
 #include "cli/alarm_commands.h"
 #include "cli/version_command.h"
@@ -37,8 +38,10 @@ constexpr const char* kUsage =
     "  decode HEX...                          validate and decode one received frame\n"
     "  login                                  open --port, log in to module --addr, print {\"session\": true}\n"
     "  telemetry                              log in to module --addr and print its live measurements\n"
-    "  poll --modules LIST [--period S] [--count K]\n"
-    "                                         poll the modules of a bus in turn, one JSON line per record\n"
+    "  poll --modules LIST [--period S] [--count K] [--duration S] [--drain S]\n"
+    "                                         poll the modules of a bus in turn, one JSON line per record;\n"
+    "                                         without --count until stopped by SIGINT or SIGTERM\n"
+    "  forward-status --data-dir DIR          rows of DIR waiting for the database server, as JSON\n"
     "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
     "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
     "  erase-alarms --yes                     erase the alarm history of module --addr\n"
@@ -71,6 +74,7 @@ constexpr const char* kUsage =
     "     read or written, a request the module refused\n"
     "  3  poll with --data-dir could not log every record: CSV lines or database rows not written\n"
     "     (a summary on stderr)\n"
+    "poll stopped by SIGINT or SIGTERM ends with 0 unless 2 or 3 applies.\n"
     "'bmsctl COMMAND --help' describes one command.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
@@ -93,6 +97,7 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"sim", kSimHelp},
     {"telemetry", kTelemetryHelp},
     {"poll", kPollHelp},
+    {"forward-status", kForwardStatusHelp},
     {"scan", kScanHelp},
     {"alarms", kAlarmsHelp},
     {"erase-alarms", kEraseAlarmsHelp},
@@ -222,6 +227,7 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "telemetry") return telemetryCommand(a, out, err);
     if (command == "poll") return pollCommand(a, out, err);
     if (command == "scan") return scanCommand(a, out, err);
+    if (command == "forward-status") return forwardStatusCommand(a, out, err);
     if (command == "alarms") return alarmsCommand(a, out, err);
     if (command == "erase-alarms") return eraseAlarmsCommand(a, out, err);
     if (command == "version") return versionCommand(a, out, err);

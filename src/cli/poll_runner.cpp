@@ -1,9 +1,10 @@
 #include "cli/poll_runner.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "telemetry/module_table.h"
-#include "telemetry/poll_pacer.h"
 #include "telemetry/poll_scheduler.h"
 #include "telemetry/run_state_model.h"
 #include "telemetry/telemetry_routing.h"
@@ -30,28 +31,44 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   scheduler.inputs.multiPeriodText = std::to_string(table.multiPeriod);
 
   PollOutcome outcome;
-  const int total = table.anyPresent() ? static_cast<int>(std::count(table.presence.begin(), table.presence.end(), 1)) *
-                                             std::max(plan.rounds, 0)
-                                       : 0;
-  telemetry::PollPacer pacer(scheduler, stack.state);
-  pacer.onLost = [&](int slot) {
+  const std::int64_t modules = std::count(table.presence.begin(), table.presence.end(), 1);
+  // Requests to send in all; the largest number stands for no limit.
+  std::int64_t total = plan.rounds > 0 ? modules * plan.rounds : std::numeric_limits<std::int64_t>::max();
+  if (modules == 0) total = 0;
+  int current = -1;     // slot of the request out
+  bool settled = true;  // nothing out, or the request out has its outcome
+  std::int64_t sentAtMs = 0;
+  std::int64_t lastBytesMs = 0;
+
+  const auto settleLost = [&] {
+    settled = true;
     ++outcome.lost;
-    if (report.lost) report.lost(slot + 1);
+    if (report.lost) report.lost(current + 1);
   };
   scheduler.events.requestSent = [&](int slot, std::int64_t ms) {
-    pacer.requestSent(slot, ms);
+    if (!settled) settleLost();
+    current = slot;
+    settled = false;
+    sentAtMs = ms;
     if (++outcome.requests >= total) scheduler.inputs.allQuery = false; // the last one is out
   };
-  scheduler.events.timedOut = [&](int slot) { pacer.timedOut(slot); };
+  scheduler.events.timedOut = [&](int slot) {
+    if (slot == current && !settled) settleLost();
+  };
   routing.recordStored = [&](int slot, const telemetry::TelemetryRecord& record) {
-    if (!pacer.recordStored(slot)) return;
+    if (slot != current || settled) return;
+    settled = true;
     ++outcome.stored;
     if (report.stored) report.stored(slot + 1, record, table.record(slot).recordTime);
   };
   // A module that answers the poll with 0x83 is shown, not stored: lost for the table.
-  routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) { pacer.recordShown(); };
+  routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) {
+    if (!settled && stack.state.parallelPoll != 0) settleLost();
+  };
+  std::uint64_t deliveries = 0;
   port.setReceiver([&](std::span<const std::uint8_t> bytes) {
-    pacer.bytesArrived(clock.monotonicMs());
+    ++deliveries;
+    lastBytesMs = clock.monotonicMs();
     stack.inbound.onReceive(bytes);
   });
 
@@ -62,21 +79,52 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   scheduler.setParallelPolling(true, [](const std::string&) { return true; });
   scheduler.inputs.allQuery = !backToBack;
 
+  const std::int64_t startMs = clock.monotonicMs();
+  // No request after this one: the scheduler stops, the loop waits for the one out to settle.
+  const auto sendNoMore = [&] {
+    total = outcome.requests;
+    scheduler.inputs.allQuery = false;
+  };
   try {
-    std::int64_t nextTickMs = clock.monotonicMs();
-    while (outcome.requests < total || !pacer.settled()) {
+    std::int64_t nextTickMs = startMs;
+    while (outcome.requests < total || !settled) {
+      if (outcome.requests < total) {
+        if (report.stopRequested && report.stopRequested()) {
+          outcome.stopped = true;
+          sendNoMore();
+        } else if (plan.durationMs > 0 && clock.monotonicMs() - startMs >= plan.durationMs) {
+          sendNoMore();
+        }
+      }
       std::int64_t now = clock.monotonicMs();
+      // The line is judged quiet only by a wait that came back empty, and as of the time before that
+      // wait: after the process was held up, bytes that arrived meanwhile are read before anything
+      // is judged stale.
+      std::optional<std::int64_t> quietAt;
       if (now < nextTickMs) {
+        const std::uint64_t deliveriesBefore = deliveries;
         port.wait(static_cast<int>(nextTickMs - now));
+        if (deliveries == deliveriesBefore) quietAt = now;
         now = clock.monotonicMs();
       }
-      stack.inbound.receiver().expire(now);
+      if (quietAt) stack.inbound.receiver().expire(*quietAt);
       while (now >= nextTickMs) {
         scheduler.tick();
         nextTickMs += kTickMs;
       }
-      pacer.settleStale(now);
-      if (backToBack && outcome.requests < total) pacer.sendNextWhenSettled();
+      if (!settled) {
+        const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
+        const bool quietSinceBytes = quietAt && *quietAt - lastBytesMs >= kQuietSettleMs;
+        if ((bytesSinceRequest && stack.state.responseTimer == 0 && quietSinceBytes) ||
+            now - sentAtMs >= kRequestLimitMs) {
+          stack.state.parallelPoll = 0;
+          settleLost();
+        }
+      }
+      if (backToBack && settled && outcome.requests < total) {
+        scheduler.requestParallelPoll();
+        scheduler.sendDue();
+      }
       if (report.idle) report.idle();
     }
   } catch (const PortLost& e) {

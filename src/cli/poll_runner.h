@@ -1,8 +1,9 @@
 #pragma once
 // Parallel polling without a window: the poll scheduler and the module table driven by a 10 ms tick
-// from the wall clock over an open line, for a fixed number of rounds. With a period of 0 the polls
-// go back to back: the next request leaves as soon as the previous one is settled (answer stored,
-// timed out, or answered with something that is not stored).
+// from the wall clock over an open line, for a number of rounds, for a time, or until asked to stop.
+// With a period of 0 the polls go back to back: the next request leaves as soon as the previous one
+// is settled (answer stored, timed out, or answered with something that is not stored). A run that
+// ends on its time or on request sends nothing more and waits for the request out to settle.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,8 @@ namespace bms::cli {
 struct PollPlan {
   std::vector<int> addresses; // module addresses 1..64, polled in ascending order
   int periodSeconds = 1;      // 0: back to back
-  int rounds = 1;             // each round asks every module once
+  int rounds = 1;             // each round asks every module once; 0: no limit
+  std::int64_t durationMs = 0; // polling ends this long after the start; 0: no limit
 };
 
 struct PollReport {
@@ -32,14 +34,23 @@ struct PollReport {
   std::function<void(telemetry::TelemetryRouting&, telemetry::ModuleTable&)> attach;
   // Called at every turn of the poll loop (about every 10 ms): messages of the record logs.
   std::function<void()> idle;
+  // Asked at every turn: true ends polling as the end of its time does.
+  std::function<bool()> stopRequested;
 };
 
 struct PollOutcome {
-  int requests = 0;
-  int stored = 0;
-  int lost = 0;
+  std::int64_t requests = 0;
+  std::int64_t stored = 0;
+  std::int64_t lost = 0;
+  bool stopped = false;                // ended by stopRequested
   std::optional<std::string> portLost; // the line failed and the run ended early: why
 };
+
+// After bytes have come in, a request whose answer was not stored is given up when the line has been
+// quiet this long (a damaged answer, or one of a kind the module table does not keep).
+inline constexpr std::int64_t kQuietSettleMs = 200;
+// No request waits longer than this, whatever arrives.
+inline constexpr std::int64_t kRequestLimitMs = 2000;
 
 // Runs the plan on an open port. Takes over the port's receiver and the stack's 0x83 and 0x92
 // decoders, and sets the session flag (no login is sent). A line that fails ends the run at once,

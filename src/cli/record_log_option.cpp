@@ -3,13 +3,11 @@
 #include <filesystem>
 
 #include "link/private_profile.h"
+#include "telemetry/forward_status.h"
 
 namespace bms::cli {
 
 namespace {
-
-// Before the command ends, how long the rows may take to reach a server that answers.
-constexpr int kFinishForwardMs = 5'000;
 
 telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
   return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
@@ -65,11 +63,20 @@ void RecordLogOption::tick() {
   if (log_) log_->tick();
 }
 
-telemetry::RecordLog::Unwritten RecordLogOption::finish() {
+telemetry::RecordLog::Unwritten RecordLogOption::finish(int forwardWaitMs, const std::function<bool()>& cancelled) {
   if (!log_) return {};
   log_->flush(telemetry::RecordLog::kCloseWaitMs);
-  log_->drainForwarding(kFinishForwardMs);
-  return log_->close(0);
+  log_->drainForwarding(forwardWaitMs, cancelled);
+  const bool forwarding = log_->forwarding();
+  const telemetry::RecordLog::Unwritten unwritten = log_->close(0);
+  if (!forwarding) return unwritten;
+  // Counted in the file once the forwarder has ended: nothing changes it any more.
+  std::string error;
+  const auto status = telemetry::readForwardStatus(log_->databasePath(), error);
+  if (status && status->waitingRows() > 0)
+    err_ << "bmsctl: " << status->waitingRows() << (status->waitingRows() == 1 ? " row still waits" : " rows still wait")
+         << " in the outbox of " << log_->databasePath().string() << "; the next run forwards them\n";
+  return unwritten;
 }
 
 } // namespace bms::cli

@@ -5,6 +5,7 @@
 // nothing is written. Failures are reported on `err` as "bmsctl: " + the status-line message.
 // Belongs to the command's thread; the writing and the forwarding run on threads of the record log.
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -35,9 +36,14 @@ public:
   // Messages of the record log's threads; the command calls it while it runs.
   void tick();
 
+  // Before the command ends, how long the rows may take by default to reach a server that answers.
+  static constexpr int kFinishForwardMs = 5'000;
+
   // Before the command ends: the queued records are written (bounded wait), the rows waiting for a
-  // server that answers are sent (bounded wait), and the logs close. What could not be written.
-  telemetry::RecordLog::Unwritten finish();
+  // server that answers are sent (for at most `forwardWaitMs`, or until `cancelled` says so), and the
+  // logs close. Rows left in the outbox are counted on `err`. What could not be written.
+  telemetry::RecordLog::Unwritten finish(int forwardWaitMs = kFinishForwardMs,
+                                         const std::function<bool()>& cancelled = {});
 
   telemetry::RecordLog* log() { return log_.get(); }
 

@@ -2,14 +2,13 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <atomic>
-#include <csignal>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "cli/stop_signals.h"
 #include "sim/bus.h"
 #include "sim/pty_server.h"
 
@@ -46,9 +45,6 @@ namespace {
 // in ten spoiled, evenly over the five kinds of damage.
 constexpr double kMixedRate = 0.3;
 constexpr double kMixedDamage = 0.1;
-
-std::atomic<bool> g_stop{false};
-extern "C" void onStopSignal(int) { g_stop = true; }
 
 QJsonObject journalLine(const sim::Bus::SentAnswer& sent) {
   return QJsonObject{{"n", static_cast<qint64>(sent.number)},
@@ -136,9 +132,8 @@ int simCommand(const Arguments& a, std::ostream& out) {
   o["modules"] = modules;
   printJson(out, o);
   out.flush();
-  std::signal(SIGINT, onStopSignal);
-  std::signal(SIGTERM, onStopSignal);
-  server.run(g_stop);
+  const StopSignals stopSignals;
+  server.run(stopSignals.flag());
   return kExitOk;
 }
 

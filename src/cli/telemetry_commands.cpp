@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/poll_runner.h"
 #include "cli/record_log_option.h"
+#include "cli/stop_signals.h"
 #include "link/command_catalogue.h"
 #include "telemetry/auto_addressing.h"
 #include "telemetry/module_table.h"
@@ -26,23 +27,33 @@ const char* const kTelemetryHelp =
     "number) and a row in the table of the same name in DIR/DataAccess/Data.db.\n";
 
 const char* const kPollHelp =
-    "usage: bmsctl poll --port PATH --modules LIST [--period S] [--count K] [--baud B]\n"
+    "usage: bmsctl poll --port PATH --modules LIST [--period S] [--count K] [--duration S] [--drain S]\n"
+    "                   [--baud B] [--data-dir DIR]\n"
     "Polls the modules at the addresses in LIST (1..64, e.g. 1-8,12) in turn, as parallel polling\n"
     "does, and prints one JSON line per stored record: {\"address\": N, \"RecordTime\": ..., PACK, ...}.\n"
     "A module whose answer is not stored gives {\"address\": N, \"lost\": true}. Only answers with the\n"
     "serial number (0x92) are stored.\n"
-    "  --period S  seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
-    "              request leaves as soon as the previous answer is stored or given up\n"
-    "  --count K   rounds over all modules (default 1)\n"
+    "  --period S    seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
+    "                request leaves as soon as the previous answer is stored or given up\n"
+    "  --count K     rounds over all modules; without it polling goes on until --duration is over or\n"
+    "                the process gets SIGINT (Ctrl+C) or SIGTERM\n"
+    "  --duration S  stop polling after S seconds\n"
+    "  --drain S     at the end, wait up to S seconds (default 10) for the rows still waiting to reach\n"
+    "                the database server\n"
     "With --data-dir DIR every stored record is also logged as the window logs it: a line in\n"
     "DIR/DataAccess/MoreModule.csv and a row in table MoreModule of DIR/DataAccess/Data.db, with the\n"
-    "answer's address as SerialNO (rows go on to the server of [Database] in DIR/ParaSeting.ini).\n"
+    "answer's address as SerialNO. When [Database] in DIR/ParaSeting.ini names a server, the rows go\n"
+    "on to it while polling runs, a few seconds after they are logged; rows the server cannot take now\n"
+    "wait in the outbox of Data.db and go when it is back (bmsctl forward-status shows them).\n"
     "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
     "writing works again; at the end the command waits up to 3 s for what is still kept.\n"
-    "Exit code 1 when any module was lost; 3 when a record could not be logged (a CSV line or a database\n"
-    "row not written), with a summary on stderr: records polled, CSV lines and database rows not written.\n"
-    "When the port vanishes or fails, polling ends at once with exit code 2 and one line on stderr naming\n"
-    "the port and the reason; what was stored is kept.\n";
+    "On SIGINT or SIGTERM polling stops cleanly: the exchange in progress is finished, what is queued\n"
+    "is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends that\n"
+    "wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
+    "Exit code 1 when any module was lost (not after a signal); 3 when a record could not be logged (a\n"
+    "CSV line or a database row not written), with a summary on stderr: records polled, CSV lines and\n"
+    "database rows not written. When the port vanishes or fails, polling ends at once with exit code 2\n"
+    "and one line on stderr naming the port and the reason; what was stored is kept.\n";
 
 const char* const kScanHelp =
     "usage: bmsctl scan --port PATH [--baud B] [--timeout MS]\n"
@@ -91,7 +102,7 @@ int telemetryCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 }
 
 int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
-  a.allowOnly(allowedOptions({"modules", "period", "count"}));
+  a.allowOnly(allowedOptions({"modules", "period", "count", "duration", "drain"}));
   const auto list = a.option("modules");
   if (!list) throw UsageError("poll needs --modules LIST, e.g. --modules 1-8");
   PollPlan plan;
@@ -99,8 +110,12 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   for (int address : plan.addresses)
     if (address < 1 || address > 64) throw UsageError("poll addresses are 1..64, not " + std::to_string(address));
   plan.periodSeconds = static_cast<int>(a.number("period", 1, 0, 120));
-  plan.rounds = static_cast<int>(a.number("count", 1, 1, 1000000));
+  plan.rounds = a.has("count") ? static_cast<int>(a.number("count", 1, 1, 1000000)) : 0;
+  plan.durationMs = a.number("duration", 0, 1, 100LL * 365 * 24 * 3600) * 1000;
+  const int drainMs = static_cast<int>(a.number("drain", 10, 0, 3600) * 1000);
 
+  // From here on a signal stops polling cleanly instead of ending the process.
+  const StopSignals stopSignals;
   OpenLine line(a, "poll");
   RecordLogOption records(a, line.clock(), line.stack().info, err);
   PollReport report;
@@ -115,8 +130,10 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   };
   report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
   report.idle = [&] { records.tick(); };
+  report.stopRequested = [&] { return stopSignals.requested(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
-  const telemetry::RecordLog::Unwritten unwritten = records.finish();
+  out.flush();
+  const telemetry::RecordLog::Unwritten unwritten = records.finish(drainMs, [&] { return stopSignals.count() > 1; });
   line.printLogs(a, err);
   if (outcome.portLost) {
     err << "bmsctl: " << *outcome.portLost << "\n";
@@ -127,6 +144,8 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
         << unwritten.databaseRows << " database rows not written\n";
     return kExitNotLogged;
   }
+  // A station stopped by its operator or its service manager has done its job.
+  if (outcome.stopped || stopSignals.requested()) return kExitOk;
   return outcome.lost > 0 ? kExitNoAnswer : kExitOk;
 }
 

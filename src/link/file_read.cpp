@@ -86,4 +86,24 @@ std::string unusableFileText(const std::filesystem::path& path, const std::strin
   return path.filename().string() + " cannot be used (" + reason + ")";
 }
 
+std::optional<std::string> writeFilePart(const std::filesystem::path& path, std::size_t offset,
+                                         std::span<const std::uint8_t> bytes) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  errno = 0;
+  // Opened for update, so that the bytes outside the written range stay as they are.
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out) return "it cannot be opened (" + systemReason(errno) + ")";
+  errno = 0;
+  out.seekp(static_cast<std::streamoff>(offset));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close(); // a full disk shows when the buffer goes out
+  if (out.fail()) return "it cannot be written (" + systemReason(errno) + ")";
+  return std::nullopt;
+}
+
+std::string unwritableFileText(const std::filesystem::path& path, const std::string& reason) {
+  return path.filename().string() + " cannot be written (" + reason + ")";
+}
+
 } // namespace bms::link

@@ -1,9 +1,13 @@
 #pragma once
 // Reads settings and data files without exceptions and within a size cap. A folder, a file that
 // cannot be opened or read, or one past the cap comes back with the reason in words for the user.
+// Small fixed-layout files are updated in place the same way.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace bms::link {
@@ -23,5 +27,13 @@ FileContent readFilePart(const std::filesystem::path& path, std::size_t offset, 
 
 // "<file name> cannot be used (<reason>)", the start of every message about such a file.
 std::string unusableFileText(const std::filesystem::path& path, const std::string& reason);
+
+// Writes `bytes` at `offset` of an existing file, leaving the bytes around them as they are.
+// Nothing when written; otherwise why not: "it is a folder", "it cannot be opened (...)", "it
+// cannot be written (...)".
+std::optional<std::string> writeFilePart(const std::filesystem::path& path, std::size_t offset,
+                                         std::span<const std::uint8_t> bytes);
+// "<file name> cannot be written (<reason>)", the start of every message about a failed write.
+std::string unwritableFileText(const std::filesystem::path& path, const std::string& reason);
 
 } // namespace bms::link

@@ -11,15 +11,37 @@ namespace bms::link {
 std::uint8_t checksum(std::span<const std::uint8_t> run) {
   const std::uint8_t* p = run.data();
   std::size_t left = run.size();
-  std::uint64_t sum = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes at a time: the sum of absolute differences from zero adds eight bytes per half.
-  __m128i halves = _mm_setzero_si128();
-  for (; left >= 16; left -= 16, p += 16)
-    halves = _mm_add_epi64(halves, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128()));
-  sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(halves)) +
-        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+  if (left >= 16) {
+    // The sum of absolute differences from zero adds eight bytes into each half of a register.
+    const __m128i zero = _mm_setzero_si128();
+    const auto sum16 = [&](const std::uint8_t* at) {
+      return _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    };
+    __m128i even = zero, odd = zero; // two sums, so the additions of neighbouring blocks overlap
+    for (; left >= 32; left -= 32, p += 32) {
+      even = _mm_add_epi64(even, sum16(p));
+      odd = _mm_add_epi64(odd, sum16(p + 16));
+    }
+    if (left >= 16) {
+      even = _mm_add_epi64(even, sum16(p));
+      left -= 16;
+      p += 16;
+    }
+    if (left > 0) {
+      // The run's last sixteen bytes, those already summed masked off: no byte-wise tail.
+      alignas(16) static constexpr std::uint8_t kKeepLast[32] = {
+          0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+      const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + left - 16));
+      const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepLast + left));
+      odd = _mm_add_epi64(odd, _mm_sad_epu8(_mm_and_si128(last, keep), zero));
+    }
+    const __m128i both = _mm_add_epi64(even, odd);
+    return static_cast<std::uint8_t>(_mm_cvtsi128_si64(both) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(both, both)));
+  }
 #endif
+  unsigned sum = 0;
   for (; left > 0; --left) sum += *p++;
   return static_cast<std::uint8_t>(sum);
 }

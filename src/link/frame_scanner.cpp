@@ -1,52 +1,107 @@
 #include "link/frame_scanner.h"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
+#include <bit>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 
 namespace bms::link {
 
-void FrameScanner::append(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return;
-  buf_.insert(buf_.end(), bytes.begin(), bytes.end());
-  if (arriving_.empty()) return;
+const FrameScanner::LengthRule* FrameScanner::lengthRules() {
+  static const std::array<LengthRule, 256> rules = [] {
+    std::array<LengthRule, 256> table{};
+    for (std::size_t code = 0; code < table.size(); ++code) {
+      const ResponseInfo& info = responseInfo(static_cast<std::uint8_t>(code));
+      LengthRule& rule = table[code];
+      rule.anyLength = info.acceptance == Acceptance::AnyLength;
+      if (info.acceptance != Acceptance::Lengths) continue;
+      rule.askCatalogue = info.lengths.size() > std::size(rule.lengths);
+      std::copy_n(info.lengths.begin(), std::min(info.lengths.size(), std::size(rule.lengths)), rule.lengths);
+    }
+    return table;
+  }();
+  return rules.data();
+}
+
+bool FrameScanner::trusted(const Candidate& c) const {
+  const std::uint8_t code = store_[c.start + 4];
+  const auto length = static_cast<std::uint16_t>(c.total - 4);
+  const LengthRule& rule = rules_[code];
+  const bool accepted = rule.anyLength || length == rule.lengths[0] || length == rule.lengths[1] ||
+                        (rule.askCatalogue && responseInfo(code).accepts(length));
+  if (!accepted) return false;
+  if (pauses_.empty()) return true;
+  const auto pause = std::upper_bound(pauses_.begin(), pauses_.end(), c.start);
+  return pause == pauses_.end() || *pause >= c.end();
+}
+
+std::size_t FrameScanner::findMarker(std::size_t from, std::size_t end) const {
+  const std::uint8_t* const data = store_.data();
+#if defined(__SSE2__)
+  // Both marker bytes compared at once, sixteen positions a time: a lone first byte in the data
+  // costs nothing. The padding behind the stream keeps the loads inside the store.
+  static_assert(kPadding >= 16);
+  const __m128i first = _mm_set1_epi8(static_cast<char>(kMarker1));
+  const __m128i second = _mm_set1_epi8(static_cast<char>(kMarker2));
+  for (std::size_t i = from; i < end; i += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+    const auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(after, second))));
+    if (hits != 0) return std::min(i + static_cast<std::size_t>(std::countr_zero(hits)), end);
+  }
+  return end;
+#else
+  for (std::size_t i = from; i < end; ++i)
+    if (data[i] == kMarker1 && data[i + 1] == kMarker2) return i;
+  return end;
+#endif
+}
+
+void FrameScanner::grow(std::size_t more) {
+  store_.resize(std::max({size_ + more + kPadding, store_.size() * 2, 2 * kDropInOneGo}));
+}
+
+void FrameScanner::rescanFromWholeCandidate() {
   const auto whole =
-      std::find_if(arriving_.begin(), arriving_.end(), [&](const Candidate& c) { return c.end() <= buf_.size(); });
-  if (whole == arriving_.end()) return;
+      std::find_if(arriving_.begin(), arriving_.end(), [&](const Candidate& c) { return c.end() <= size_; });
   // Candidates before it stay undecided as they were; a waiting one may have waited for it.
   std::size_t from = whole->start;
   if (!waiting_.empty()) from = std::min(from, waiting_.front().start);
   rewindTo(from);
 }
 
-std::optional<std::span<const std::uint8_t>> FrameScanner::next() {
-  if (readyHead_ == ready_.size() && !scan()) return std::nullopt;
-  const Candidate c = ready_[readyHead_++];
-  if (readyHead_ == ready_.size()) {
-    ready_.clear();
-    readyHead_ = 0;
-  }
-  return std::span<const std::uint8_t>(buf_.data() + c.start, c.total);
-}
-
 bool FrameScanner::scan() {
-  const std::size_t n = buf_.size();
+  ready_.clear(); // every one was returned
+  readyHead_ = 0;
+  const std::size_t n = size_;
   std::size_t i = std::max(nextMarker_, floor_ + kBeforeMarker);
   while (i + 1 < n) {
-    const void* hit = std::memchr(buf_.data() + i, kMarker1, n - 1 - i);
-    if (!hit) {
-      i = n - 1;
-      break;
-    }
-    i = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buf_.data());
-    if (buf_[i + 1] != kMarker2 || lengthAt(i) + 4 > kMaxFrameSize) {
+    i = findMarker(i, n - 1);
+    if (i == n - 1) break;
+    const Candidate c{i - kBeforeMarker, lengthAt(i) + 4};
+    if (c.total > kMaxFrameSize) {
       ++i;
       continue;
     }
-    i = examine(i);
-    if (readyHead_ < ready_.size()) {
+    if (c.end() > n) {
+      arrive(c);
+      ++i;
+      continue;
+    }
+    if (!intact(c)) {
+      ++i;
+      continue;
+    }
+    // Mostly a trusted frame with nothing waiting, handed on at once.
+    i = waiting_.empty() && trusted(c) ? handOn(c) : decide(c);
+    if (!ready_.empty()) {
       nextMarker_ = i;
       return true;
     }
@@ -55,66 +110,43 @@ bool FrameScanner::scan() {
   return false;
 }
 
-std::size_t FrameScanner::examine(std::size_t marker) {
-  const auto c = candidateAt(marker);
-  if (!c) return marker + 1;
-  if (c->end() > buf_.size()) {
-    arriving_.push_back(*c);
-    return marker + 1;
-  }
-  if (!intact(*c)) return marker + 1;
-
+std::size_t FrameScanner::decide(const Candidate& c) {
+  const std::size_t afterMarker = c.start + kBeforeMarker + 1;
   // A whole frame that starts inside a waiting candidate wins over it.
   if (!waiting_.empty())
-    std::erase_if(waiting_, [&](const Candidate& w) { return w.start < c->start && c->start < w.end(); });
+    std::erase_if(waiting_, [&](const Candidate& w) { return w.start < c.start && c.start < w.end(); });
 
-  if (acceptedPair(*c)) {
-    handOn(*c);
-    return c->end() + kBeforeMarker;
-  }
+  if (trusted(c)) return handOn(c);
   bool innerStillArriving = false;
-  if (innerFrameWins(*c, innerStillArriving)) return marker + 1;
-  const bool acceptedArrivingOver =
-      std::any_of(arriving_.begin(), arriving_.end(), [this](const Candidate& a) { return acceptedPair(a); });
-  if (innerStillArriving || acceptedArrivingOver || !waiting_.empty()) {
-    waiting_.push_back(*c);
-    return marker + 1;
+  if (innerFrameWins(c, innerStillArriving)) return afterMarker;
+  const bool trustedArrivingOver =
+      std::any_of(arriving_.begin(), arriving_.end(), [this](const Candidate& a) { return trusted(a); });
+  if (innerStillArriving || trustedArrivingOver || !waiting_.empty()) {
+    waiting_.push_back(c);
+    return afterMarker;
   }
-  handOn(*c);
-  return c->end() + kBeforeMarker;
-}
-
-std::optional<FrameScanner::Candidate> FrameScanner::candidateAt(std::size_t marker) const {
-  const std::size_t total = lengthAt(marker) + 4;
-  if (total > kMaxFrameSize) return std::nullopt;
-  return Candidate{marker - kBeforeMarker, total};
-}
-
-bool FrameScanner::acceptedPair(const Candidate& c) const {
-  return responseInfo(buf_[c.start + 4]).accepts(static_cast<std::uint16_t>(c.total - 4));
+  return handOn(c);
 }
 
 bool FrameScanner::intact(const Candidate& c) const {
-  return checksum(std::span(buf_.data() + c.start + 1, c.total - 2)) == buf_[c.end() - 1];
+  return checksum(std::span(store_.data() + c.start + 1, c.total - 2)) == store_[c.end() - 1];
 }
 
 bool FrameScanner::innerFrameWins(const Candidate& outer, bool& innerStillArriving) const {
-  const std::size_t n = buf_.size();
+  const std::size_t n = size_;
   // Markers of frames that start after outer.start and before its end, as far as they have arrived.
   std::size_t j = outer.start + kBeforeMarker + 1;
   const std::size_t last = std::min(outer.end() + kBeforeMarker - 1, n - 2);
   while (j <= last) {
-    const void* hit = std::memchr(buf_.data() + j, kMarker1, last - j + 1);
-    if (!hit) break;
-    j = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buf_.data());
-    if (buf_[j + 1] == kMarker2) {
-      if (const auto inner = candidateAt(j)) {
-        if (inner->end() <= n) {
-          if (intact(*inner)) return true;
-        } else if (acceptedPair(*inner) && inner->end() <= outer.start + kMaxFrameSize) {
-          // Waiting for it keeps the held bytes within one longest frame.
-          innerStillArriving = true;
-        }
+    j = findMarker(j, last + 1);
+    if (j > last) break;
+    const Candidate inner{j - kBeforeMarker, lengthAt(j) + 4};
+    if (inner.total <= kMaxFrameSize) {
+      if (inner.end() <= n) {
+        if (intact(inner)) return true;
+      } else if (trusted(inner) && inner.end() <= outer.start + kMaxFrameSize) {
+        // Waiting for it keeps the held bytes within one longest frame.
+        innerStillArriving = true;
       }
     }
     ++j;
@@ -122,7 +154,7 @@ bool FrameScanner::innerFrameWins(const Candidate& outer, bool& innerStillArrivi
   return false;
 }
 
-void FrameScanner::handOn(const Candidate& c) {
+std::size_t FrameScanner::handOn(const Candidate& c) {
   // Whatever waited is decided now: the ones that overlap c were dropped when c was found.
   if (!waiting_.empty()) {
     ready_.insert(ready_.end(), waiting_.begin(), waiting_.end());
@@ -130,43 +162,55 @@ void FrameScanner::handOn(const Candidate& c) {
   }
   ready_.push_back(c);
   arriving_.clear(); // each of them overlaps c
+  soonestEnd_ = kNone;
   floor_ = c.end();
+  return c.end() + kBeforeMarker;
+}
+
+void FrameScanner::arrive(const Candidate& c) {
+  arriving_.push_back(c);
+  soonestEnd_ = std::min(soonestEnd_, c.end());
 }
 
 void FrameScanner::rewindTo(std::size_t from) {
-  std::erase_if(arriving_, [&](const Candidate& c) { return c.start >= from; });
-  std::erase_if(waiting_, [&](const Candidate& c) { return c.start >= from; });
+  // Both lists are in stream order: the candidates from `from` on are a tail.
+  const auto dropFrom = [from](std::vector<Candidate>& list) {
+    auto tail = list.end();
+    while (tail != list.begin() && std::prev(tail)->start >= from) --tail;
+    list.erase(tail, list.end());
+  };
+  dropFrom(arriving_);
+  dropFrom(waiting_);
+  soonestEnd_ = kNone;
+  for (const Candidate& c : arriving_) soonestEnd_ = std::min(soonestEnd_, c.end());
   nextMarker_ = from + kBeforeMarker;
 }
 
-void FrameScanner::compact() {
-  std::size_t keep = std::max(floor_, nextMarker_ - kBeforeMarker);
-  if (!arriving_.empty()) keep = std::min(keep, arriving_.front().start);
-  if (!waiting_.empty()) keep = std::min(keep, waiting_.front().start);
+void FrameScanner::dropUsed(std::size_t drop) {
   ready_.erase(ready_.begin(), ready_.begin() + static_cast<std::ptrdiff_t>(readyHead_));
   readyHead_ = 0;
-  if (!ready_.empty()) keep = std::min(keep, ready_.front().start);
-  keep = std::min(keep, buf_.size());
-  used_ = keep;
-  if (keep < kDropInOneGo) return;
-  used_ = 0;
-
-  buf_.erase(buf_.begin(), buf_.begin() + static_cast<std::ptrdiff_t>(keep));
-  floor_ = floor_ > keep ? floor_ - keep : 0;
-  nextMarker_ -= keep;
+  std::memmove(store_.data(), store_.data() + drop, size_ - drop);
+  size_ -= drop;
+  floor_ = floor_ > drop ? floor_ - drop : 0;
+  nextMarker_ -= drop;
+  if (soonestEnd_ != kNone) soonestEnd_ -= drop;
   for (auto* list : {&arriving_, &waiting_, &ready_})
-    for (Candidate& c : *list) c.start -= keep;
+    for (Candidate& c : *list) c.start -= drop;
+  // A pause at or before the first byte kept lies before every candidate still possible.
+  pauses_.erase(pauses_.begin(), std::upper_bound(pauses_.begin(), pauses_.end(), drop));
+  for (std::size_t& p : pauses_) p -= drop;
 }
 
 void FrameScanner::clear() {
-  buf_.clear();
-  used_ = 0;
+  size_ = 0;
   floor_ = 0;
   nextMarker_ = kBeforeMarker;
   arriving_.clear();
+  soonestEnd_ = kNone;
   waiting_.clear();
   ready_.clear();
   readyHead_ = 0;
+  pauses_.clear();
 }
 
 } // namespace bms::link

@@ -23,7 +23,7 @@ private:
   Receiver& r_;
 };
 
-void Receiver::receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+void Receiver::receiveInTurn(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
   if (handling_) {
     wait({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), nowMs, false});
     return;
@@ -56,10 +56,12 @@ void Receiver::reset() {
 }
 
 void Receiver::take(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
-  expireNow(nowMs);
   if (bytes.empty()) return;
+  // Late bytes are scanned, never judged stale here: a reader held up between two reads gets a
+  // frame's second half late although the line delivered it in time.
+  const bool afterPause = nowMs - lastByteMs_ > kStaleAfterMs && !scanner_.empty();
   lastByteMs_ = nowMs;
-  scanner_.append(bytes);
+  scanner_.append(bytes, afterPause);
   handOnFrames();
   scanner_.compact();
 }

@@ -23,7 +23,9 @@ namespace bms::link {
 
 class Receiver {
 public:
-  // A partial frame with no new bytes for this long is dropped.
+  // A partial frame with no new bytes for this long is dropped by expire(); bytes that come after
+  // such a pause (a reader held up) still complete it, but a candidate straddling the pause does
+  // not win over a frame that starts inside it.
   static constexpr std::int64_t kStaleAfterMs = 100;
   // Longest frame recognised: the size of the copy a frame is decoded from.
   static constexpr std::size_t kMaxFrameSize = FrameScanner::kMaxFrameSize;
@@ -35,9 +37,18 @@ public:
   explicit Receiver(FrameSink sink) : sink_(std::move(sink)) {}
 
   // Bytes of one receive event; every complete frame is passed to the sink in order.
-  void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
+  void receive(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
+    if (handling_ || !waiting_.empty()) {
+      receiveInTurn(bytes, nowMs);
+      return;
+    }
+    take(bytes, nowMs);
+    if (!waiting_.empty()) runWaiting(); // queued by a handler that called back
+  }
 
-  // Drops the held partial frame when it has gone stale (also done by receive()).
+  // Drops the held partial frame when it has gone stale. Call it only when the port was found
+  // empty after `nowMs` was read (a wait came back without bytes): bytes that arrived in time but
+  // were not read yet must not make a frame look stale.
   void expire(std::int64_t nowMs);
 
   // Forgets every byte received so far.
@@ -55,6 +66,8 @@ private:
   };
   class HandlingScope;
 
+  // receive() while a frame is being handled, or with events still waiting from then.
+  void receiveInTurn(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   void take(std::span<const std::uint8_t> bytes, std::int64_t nowMs);
   void handOnFrames();
   void expireNow(std::int64_t nowMs);

@@ -23,6 +23,8 @@ public:
 
   // Blocks up to `ms` for bytes and delivers them (for the command-line tool, which has no event loop).
   bool waitForBytes(int ms);
+  // Delivers what the system holds for the port now, without waiting and without an event loop.
+  void readAvailable() { waitForBytes(0); }
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;

@@ -12,45 +12,65 @@
 #include <vector>
 
 #include "telemetry/database_log.h"
-#include "telemetry/sql_support.h"
+#include "telemetry/server_schema.h"
+#include "telemetry/sql_text.h"
 
 namespace bms::telemetry {
 
 namespace {
 
-using sql::errorText;
-using sql::qs;
+std::string newConnectionName() {
+  static std::atomic<unsigned> next{0};
+  return "bms-telemetry-outbox-" + std::to_string(next++);
+}
 
-std::string newConnectionName() { return sql::newConnectionName("bms-telemetry-outbox"); }
+// Local time to the millisecond, for the times kept in Meta: a failure and a success within the same
+// second still tell which came last.
+constexpr std::string_view kNowMs = "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+
+std::string lastForwardSql() {
+  return "INSERT OR REPLACE INTO Meta (Key, Value) VALUES ('" + std::string(meta_key::kLastForward) + "', " +
+         std::string(kNowMs) + ")";
+}
 
 std::size_t rowColumns(LogTable table) { return 1 + (hasSerial(table) ? 1 : 0) + log_column::kValues.size(); }
 
-// Server tables: the local columns plus the row's origin. Names are left unquoted, so the server
-// folds them to lower case and users may write them in any case.
-std::string serverCreateSql(LogTable table) {
-  std::string sql = "CREATE TABLE IF NOT EXISTS " + std::string(tableName(table)) +
-                    " (Source TEXT NOT NULL, LocalId BIGINT NOT NULL, Station TEXT NOT NULL, "
-                    "RecordTime TIMESTAMP NOT NULL";
-  if (hasSerial(table)) sql += ", SerialNO TEXT";
-  for (const auto name : log_column::kValues) sql += ", " + std::string(name) + " BIGINT";
-  sql += ", ReceivedTime TIMESTAMPTZ NOT NULL DEFAULT now(), PRIMARY KEY (Source, LocalId))";
+// One statement for a whole batch: the origin as two parameters, then one array per column, which
+// the server takes apart again with unnest. A few dozen parameters however many rows the batch holds,
+// so the server parses little and the batch can be large.
+std::string serverInsertSql(LogTable table) {
+  std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (Source,Station,LocalId," +
+                    joinedColumns(table, true) + ") SELECT $1, $2, u.* FROM unnest($3::BIGINT[], $4::TIMESTAMP[]";
+  int n = 4;
+  if (hasSerial(table)) sql += ", $" + std::to_string(++n) + "::TEXT[]";
+  for (std::size_t i = 0; i < log_column::kValues.size(); ++i) sql += ", $" + std::to_string(++n) + "::BIGINT[]";
+  sql += ") AS u ON CONFLICT (Source, LocalId) DO NOTHING";
   return sql;
 }
 
-// One statement for a whole batch of `rows` rows: ($1,$2,...),($n+1,...) ON CONFLICT DO NOTHING.
-std::string serverInsertSql(LogTable table, std::size_t rows) {
-  std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (Source,LocalId,Station," +
-                    joinedColumns(table, true) + ") VALUES ";
-  const std::size_t perRow = 3 + rowColumns(table);
-  std::size_t n = 0;
-  for (std::size_t r = 0; r < rows; ++r) {
-    sql += r ? ",(" : "(";
-    for (std::size_t c = 0; c < perRow; ++c) sql += (c ? ",$" : "$") + std::to_string(++n);
-    sql += ")";
+// An array literal of the server's text form: every element quoted, NULL for a missing value.
+class ArrayLiteral {
+public:
+  void add(const std::optional<std::string>& value) {
+    if (!empty_) text_ += ',';
+    empty_ = false;
+    if (!value) {
+      text_ += "NULL";
+      return;
+    }
+    text_ += '"';
+    for (const char c : *value) {
+      if (c == '"' || c == '\\') text_ += '\\';
+      text_ += c;
+    }
+    text_ += '"';
   }
-  sql += " ON CONFLICT (Source, LocalId) DO NOTHING";
-  return sql;
-}
+  std::string done() const { return text_ + "}"; }
+
+private:
+  std::string text_ = "{";
+  bool empty_ = true;
+};
 
 // Unsent outbox entries of one table with their rows; a row deleted locally reads as NULL.
 std::string localSelectSql(LogTable table) {
@@ -63,7 +83,8 @@ std::string localSelectSql(LogTable table) {
   return sql;
 }
 
-// Marks entries done: 1 = on the server, 2 = its row no longer exists here.
+// Marks entries done: 1 = on the server, 2 = its row no longer exists here. Rows on the server also
+// stamp the time of the last forward in Meta, in the same transaction.
 bool markEntries(QSqlDatabase db, const std::vector<qlonglong>& ids, int state, std::string& error) {
   if (ids.empty()) return true;
   QSqlQuery q(db);
@@ -71,12 +92,12 @@ bool markEntries(QSqlDatabase db, const std::vector<qlonglong>& ids, int state, 
     error = errorText(q.lastError());
     return false;
   }
-  bool ok = q.prepare("UPDATE Outbox SET Sent = ?, SentTime = datetime('now','localtime') WHERE Id = ?");
-  for (std::size_t i = 0; ok && i < ids.size(); ++i) {
-    q.addBindValue(state);
-    q.addBindValue(ids[i]);
-    ok = q.exec();
-  }
+  // One statement for the batch keeps the write lock short: the record writer waits for it.
+  std::string sql = "UPDATE Outbox SET Sent = " + std::to_string(state) +
+                    ", SentTime = datetime('now','localtime') WHERE Id IN (";
+  for (std::size_t i = 0; i < ids.size(); ++i) sql += (i ? "," : "") + std::to_string(ids[i]);
+  bool ok = q.exec(qs(sql + ")"));
+  if (ok && state == 1) ok = q.exec(qs(lastForwardSql()));
   if (ok) ok = q.exec("COMMIT");
   if (!ok) {
     error = errorText(q.lastError());
@@ -94,7 +115,7 @@ long long elapsedMs(std::chrono::steady_clock::time_point since) {
 DatabaseForwarder::DatabaseForwarder(std::filesystem::path database, ServerSettings settings,
                                      const std::atomic<bool>& stop)
     : database_(std::move(database)), settings_(std::move(settings)), station_(stationName(settings_)),
-      localConnection_(newConnectionName()), server_(stop) {}
+      localConnection_(newConnectionName()), stop_(stop), server_(stop) {}
 
 DatabaseForwarder::~DatabaseForwarder() {
   disconnect();
@@ -142,12 +163,9 @@ bool DatabaseForwarder::connect(std::string& error) {
   const std::string options =
       "-c statement_timeout=" + std::to_string(kStatementTimeoutMs) + " -c client_min_messages=warning";
   if (!server_.open(settings_, options, error)) return false;
-  for (const auto table : kLogTables)
-    if (!server_.exec(serverCreateSql(table), {}, kStatementTimeoutMs, error)) {
-      server_.close();
-      return false;
-    }
-  return true;
+  if (ensureServerSchema(server_, error)) return true;
+  server_.close();
+  return false;
 }
 
 long long DatabaseForwarder::forwardBatch(LogTable table, std::string& error) {
@@ -186,22 +204,18 @@ long long DatabaseForwarder::forwardBatch(LogTable table, std::string& error) {
   if (ids.empty()) return 0;
 
   const std::size_t perRow = rowColumns(table);
-  std::vector<std::string> idTexts;
-  idTexts.reserve(ids.size());
-  for (const qlonglong id : ids) idTexts.push_back(std::to_string(id));
-  std::vector<const char*> params;
-  params.reserve(ids.size() * (3 + perRow));
+  std::vector<ArrayLiteral> columns(1 + perRow); // LocalId, then the row's columns
   for (std::size_t r = 0; r < ids.size(); ++r) {
-    params.push_back(sourceId_.c_str());
-    params.push_back(idTexts[r].c_str());
-    params.push_back(station_.c_str());
-    for (std::size_t c = 0; c < perRow; ++c) {
-      const auto& v = values[r * perRow + c];
-      params.push_back(v ? v->c_str() : nullptr);
-    }
+    columns[0].add(std::to_string(ids[r]));
+    for (std::size_t c = 0; c < perRow; ++c) columns[1 + c].add(values[r * perRow + c]);
   }
+  std::vector<std::string> arrays;
+  arrays.reserve(columns.size());
+  for (const ArrayLiteral& column : columns) arrays.push_back(column.done());
+  std::vector<const char*> params = {sourceId_.c_str(), station_.c_str()};
+  for (const std::string& array : arrays) params.push_back(array.c_str());
   // One statement: the server holds the whole batch or none of it.
-  if (!server_.exec(serverInsertSql(table, ids.size()), params, kStatementTimeoutMs, error)) return -1;
+  if (!server_.exec(serverInsertSql(table), params, kStatementTimeoutMs, error)) return -1;
   // Should this fail, the rows go again later and the server's key drops them as duplicates.
   if (!markEntries(local, ids, 1, error)) return -1;
   return static_cast<long long>(ids.size());
@@ -232,10 +246,11 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   // fresh connection before the round counts as failed.
   const bool hadConnection = connected();
   bool ok = false;
+  bool more = false; // the last batch of a table was full: more rows may wait behind it
   for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok; ++attempt) {
     if (attempt > 0) disconnect();
     ok = connect(error);
-    bool more = ok;
+    more = ok;
     while (ok && more) {
       more = false;
       for (const auto table : kLogTables) {
@@ -251,12 +266,33 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
     }
   }
   round.ok = ok;
+  round.caughtUp = ok && !more;
   round.pending = pendingRows();
   if (!ok) {
     round.error = error;
     disconnect();
+    noteFailure(error);
+  } else if (round.forwarded == 0 && noteNextSuccess_) {
+    noteSuccess(); // rows forwarded have noted it already
   }
+  noteNextSuccess_ = !ok;
   return round;
+}
+
+// For bmsctl forward-status; should the local database fail too, the writer reports that.
+void DatabaseForwarder::noteFailure(const std::string& error) {
+  if (stop_) return; // given up half way, not failed
+  QSqlQuery q(QSqlDatabase::database(qs(localConnection_), false));
+  if (!q.prepare(qs("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, " + std::string(kNowMs) + "), (?, ?)"))) return;
+  q.addBindValue(qs(meta_key::kForwardFailureTime));
+  q.addBindValue(qs(meta_key::kForwardFailure));
+  q.addBindValue(qs(error));
+  q.exec();
+}
+
+void DatabaseForwarder::noteSuccess() {
+  QSqlQuery q(QSqlDatabase::database(qs(localConnection_), false));
+  q.exec(qs(lastForwardSql()));
 }
 
 } // namespace bms::telemetry

@@ -6,8 +6,9 @@
 // it is back. The server keys every row by (Source, LocalId), the local database's id and the outbox
 // entry, so a batch that reached the server but was not marked sent is never stored twice.
 //
-// One round (forwardNow) connects when needed and sends batches until nothing waits or the round's
-// budget is spent. Every wait is bounded: the connection by the connect timeout, each statement by
+// One round (forwardNow) connects when needed (making sure of the server's tables, server_schema.h)
+// and sends batches until nothing waits or the round's budget is spent. The time of the last forward
+// and the time and reason of the last failure are kept in the local table Meta (forward_status.h). Every wait is bounded: the connection by the connect timeout, each statement by
 // kStatementTimeoutMs, and all of them end at once when `stop` is set.
 //
 // Belongs to one thread (the forwarder thread, forwarder_thread.h): it opens its own connection to
@@ -27,13 +28,15 @@ namespace bms::telemetry {
 
 class DatabaseForwarder {
 public:
-  static constexpr int kBatchRows = 200;
+  static constexpr int kBatchRows = 1'000;
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
   static constexpr int kLocalBusyTimeoutMs = 200;
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
+    bool caughtUp = false;      // ok, and the last batch of every table was not full: the round saw
+                                // everything that waited when it looked
     bool localFailed = false;   // the local database could not be read (the record writer reports it)
     std::size_t forwarded = 0;  // rows sent in this round
     std::size_t pending = 0;    // rows still waiting afterwards
@@ -69,13 +72,19 @@ private:
   bool connect(std::string& error);
   // Sends one batch of `table`; the number of rows sent, or -1 with `error` set.
   long long forwardBatch(LogTable table, std::string& error);
+  // Keep in Meta the time and reason of a failed round, and the time of one that went well.
+  void noteFailure(const std::string& error);
+  void noteSuccess();
 
   std::filesystem::path database_;
   ServerSettings settings_;
   std::string station_;
   std::string localConnection_;
   std::string sourceId_;
+  const std::atomic<bool>& stop_;
   ServerConnection server_;
+  // A round that went well notes it even without rows: the first one, and the first after a failure.
+  bool noteNextSuccess_ = true;
 };
 
 } // namespace bms::telemetry

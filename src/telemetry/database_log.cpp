@@ -12,16 +12,11 @@
 #include <charconv>
 #include <optional>
 
+#include "telemetry/sql_text.h"
+
 namespace bms::telemetry {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-std::string errorText(const QSqlError& error) {
-  std::string text = error.text().toStdString();
-  return text.empty() ? std::string("unknown database error") : text;
-}
 
 // SQLite's busy (5), locked (6) and full (13) results, extended codes included: the database is
 // fine, it cannot take the row now.
@@ -119,14 +114,14 @@ std::string prepareLocalTables(const std::string& connectionName, std::string& e
 
   // The id that tells this file's rows apart on a shared server; written once, read on every open.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!run("SELECT Value FROM Meta WHERE Key = 'Source'")) return {};
+    if (!run("SELECT Value FROM Meta WHERE Key = '" + std::string(meta_key::kSource) + "'")) return {};
     if (q.next()) {
       std::string id = q.value(0).toString().toStdString();
       q.finish();
       return id;
     }
     q.finish();
-    if (!q.prepare("INSERT OR IGNORE INTO Meta (Key, Value) VALUES ('Source', ?)")) {
+    if (!q.prepare(qs("INSERT OR IGNORE INTO Meta (Key, Value) VALUES ('" + std::string(meta_key::kSource) + "', ?)"))) {
       error = errorText(q.lastError());
       return {};
     }

@@ -29,6 +29,14 @@ namespace bms::telemetry {
 
 inline constexpr std::string_view kDatabaseFileName = "Data.db";
 
+// Keys of the table Meta.
+namespace meta_key {
+inline constexpr std::string_view kSource = "Source";             // this file's id among all stations
+inline constexpr std::string_view kLastForward = "LastForward";   // local time the server last took rows
+inline constexpr std::string_view kForwardFailure = "ForwardFailure";         // why the last round failed
+inline constexpr std::string_view kForwardFailureTime = "ForwardFailureTime"; // and when
+} // namespace meta_key
+
 // One row to insert, and whether the server should get it too.
 struct DatabaseRow {
   LogTable table = LogTable::NoModule;

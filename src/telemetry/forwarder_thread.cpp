@@ -39,15 +39,15 @@ ForwarderThread::Status ForwarderThread::status() const {
 bool ForwarderThread::drainSettled(std::size_t roundsNeeded, Clock::time_point now) const {
   const bool unreachable = status_.rounds > 0 && !status_.lastOk && !status_.localFailed;
   if (status_.rounds >= roundsNeeded && (status_.pending == 0 || unreachable)) return true;
-  if (!status_.inRound && unreachable) return true;
   return status_.inRound && !serverAnswered_ && now - roundStart_ >= std::chrono::milliseconds(kConnectGraceMs);
 }
 
-std::size_t ForwarderThread::drain(int maxWaitMs) {
+std::size_t ForwarderThread::drain(int maxWaitMs, const std::function<bool()>& cancelled) {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable() || stop_) return status_.pending;
-  if (!status_.inRound && status_.rounds > 0 && !status_.lastOk && !status_.localFailed) return status_.pending;
-  // A round under way may have looked at the outbox before the latest rows: wait for a fresh one.
+  // A round under way may have looked at the outbox before the latest rows: wait for a fresh one. A
+  // server that failed the last round is tried once more at once, rather than after its pause: it
+  // may be back.
   const std::size_t roundsNeeded = status_.rounds + (status_.inRound ? 2 : 1);
   roundRequested_ = true;
   changed_.notify_all();
@@ -55,7 +55,13 @@ std::size_t ForwarderThread::drain(int maxWaitMs) {
   for (;;) {
     const auto now = Clock::now();
     if (drainSettled(roundsNeeded, now) || now >= deadline) break;
-    auto until = deadline;
+    if (cancelled) {
+      lock.unlock();
+      const bool stopWaiting = cancelled();
+      lock.lock();
+      if (stopWaiting) break;
+    }
+    auto until = std::min(deadline, now + std::chrono::milliseconds(kCancelCheckMs));
     if (status_.inRound && !serverAnswered_)
       until = std::min(until, roundStart_ + std::chrono::milliseconds(kConnectGraceMs));
     changed_.wait_until(lock, until);
@@ -87,8 +93,10 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
     }
     const DatabaseForwarder::Round round = forwarder.forwardNow();
     if (stop_) break; // given up half way: nothing to tell
+    // Rows logged while the round ran wait for the next one after the idle pause, so that a steady
+    // stream goes in batches rather than a statement per row.
     nextAtMs = round.localFailed ? steadyMs() + ForwardSchedule::kIdleMs
-                                 : schedule.next(round.ok, round.pending, steadyMs());
+                                 : schedule.next(round.ok, round.caughtUp ? 0 : round.pending, steadyMs());
     if (!round.ok && !round.localFailed && !failing) {
       failing = true;
       const std::string text = "Rows not forwarded to database server " + serverText_ +

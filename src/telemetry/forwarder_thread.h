@@ -1,9 +1,10 @@
 #pragma once
 // Runs the forwarding to the server (database_forwarder.h) on a thread of its own, on a schedule:
-// rounds follow each other while rows wait, come every kIdleMs once everything is sent (or while the
-// local database cannot be read), and after a failure of the server wait a pause that doubles from
-// kFirstRetryMs to kMaxRetryMs. A server that is down, refuses
-// or never answers holds only this thread.
+// rounds follow each other while a backlog waits, come every kIdleMs once a round has caught up (or
+// while the local database cannot be read), and after a failure of the server wait a pause that
+// doubles from kFirstRetryMs to kMaxRetryMs. A row therefore reaches a server that answers about
+// kIdleMs after it is logged, whatever the poll rate. A server that is down, refuses or never
+// answers holds only this thread.
 //
 // Threads: the owner (the window's thread, or bmsctl's main thread) constructs, calls drain(),
 // status() and stop(), and destroys; the forwarder thread owns the DatabaseForwarder (and with it
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,10 +33,11 @@ public:
   static constexpr std::int64_t kFirstRetryMs = 5'000; // after a failure, doubling ...
   static constexpr std::int64_t kMaxRetryMs = 60'000;  // ... up to this
 
-  std::int64_t next(bool ok, std::size_t pending, std::int64_t nowMs) {
+  // `backlog`: rows the round left behind (it ran out of time with full batches).
+  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs) {
     if (ok) {
       retryMs_ = kFirstRetryMs;
-      return pending > 0 ? nowMs : nowMs + kIdleMs;
+      return backlog > 0 ? nowMs : nowMs + kIdleMs;
     }
     const std::int64_t at = nowMs + retryMs_;
     retryMs_ = retryMs_ * 2 < kMaxRetryMs ? retryMs_ * 2 : kMaxRetryMs;
@@ -49,6 +52,7 @@ class ForwarderThread {
 public:
   // How long drain() waits for a first connection that is still being made.
   static constexpr int kConnectGraceMs = 100;
+  static constexpr int kCancelCheckMs = 100;
 
   struct Status {
     bool connected = false;   // the server answered and the last round went well
@@ -65,11 +69,12 @@ public:
   ForwarderThread(const ForwarderThread&) = delete;
   ForwarderThread& operator=(const ForwarderThread&) = delete;
 
-  // Sends what waits while the server takes it: returns once nothing waits, the server fails, or
-  // `maxWaitMs` has passed, and at once when the server is not reachable now. A connection under way
-  // to a server that has not answered yet gets kConnectGraceMs from the start of its round; once the
-  // server answers, the wait goes on. The rows still waiting, as last counted.
-  std::size_t drain(int maxWaitMs);
+  // Sends what waits while the server takes it: starts a round at once (even in the pause after a
+  // failure) and returns once nothing waits, the server fails, `maxWaitMs` has passed or
+  // `cancelled` (asked every kCancelCheckMs) says so. A connection under way to a server that has
+  // not answered yet gets kConnectGraceMs from the start of its round; once the server answers, the
+  // wait goes on. The rows still waiting, as last counted.
+  std::size_t drain(int maxWaitMs, const std::function<bool()>& cancelled = {});
   // Ends the thread; a connection attempt or statement under way is given up within 50 ms.
   void stop();
 

@@ -9,16 +9,16 @@
 #include <atomic>
 
 #include "telemetry/database_log.h"
-#include "telemetry/sql_support.h"
+#include "telemetry/sql_text.h"
 
 namespace bms::telemetry {
 
 namespace {
 
-using sql::errorText;
-using sql::qs;
-
-std::string newConnectionName() { return sql::newConnectionName("bms-history"); }
+std::string newConnectionName() {
+  static std::atomic<unsigned> next{0};
+  return "bms-history-" + std::to_string(next++);
+}
 
 // Beyond every record time: the open end of a range. A full date and time, because RecordTime has
 // numeric affinity: a bound that reads as a number ("9999") would be compared as one, and every text

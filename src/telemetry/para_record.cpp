@@ -13,6 +13,7 @@ namespace bms::telemetry {
 namespace {
 
 constexpr std::size_t kPeriodsAt = 4 * kModuleSlots;
+constexpr std::string_view kNotSaved = ": the module selection and periods are not saved.";
 
 void putI32(PollFileImage& image, std::size_t at, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
@@ -63,13 +64,15 @@ std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8
 
 bool writePollFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t offset,
                    const Inform& inform) {
-  if (!ensureExists(path, para_message::kNoFileForWrite, inform)) return false;
-  // Opened for update, so that bytes beyond the written range stay as they are.
-  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-  if (!out) return false;
-  out.seekp(static_cast<std::streamoff>(offset));
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+  if (!ensureExists(path, para_message::kNoFileForWrite, inform)) {
+    if (inform) inform(link::unwritableFileText(path, "it cannot be created") + std::string(kNotSaved));
+    return false;
+  }
+  if (const auto failure = link::writeFilePart(path, offset, bytes)) {
+    if (inform) inform(link::unwritableFileText(path, *failure) + std::string(kNotSaved));
+    return false;
+  }
+  return true;
 }
 
 void readPollTable(ModuleTable& table, const std::filesystem::path& path, const Inform& inform) {
@@ -113,7 +116,7 @@ ParallelSettings::SaveResult ParallelSettings::save(ModuleTable& table, link::Li
     if (boxes[i] && lowest < 0) lowest = static_cast<int>(i);
   }
   SaveResult result;
-  result.saved = true;
+  result.applied = true;
   if (lowest >= 0) {
     result.moduleNumberText = std::to_string(lowest + 1);
     link.selectedAddress = lowest + 1;
@@ -123,7 +126,7 @@ ParallelSettings::SaveResult ParallelSettings::save(ModuleTable& table, link::Li
 
   table.multiPeriod = static_cast<std::int32_t>(*multi);
   table.singlePeriod = static_cast<std::int32_t>(*single);
-  writePollTable(table, pollFile_, inform);
+  result.saved = writePollTable(table, pollFile_, inform);
   return result;
 }
 

@@ -45,7 +45,7 @@ void applyPollFileImage(ModuleTable& table, const PollFileImage& image);
 std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8_t> buffer, std::size_t offset,
                          const Inform& inform);
 // Writes the bytes at `offset`, creating a missing file after "No paraRecord.dat for write!".
-// False when the file cannot be written.
+// A file that cannot be written is reported, and the result is false.
 bool writePollFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t offset,
                    const Inform& inform);
 
@@ -69,12 +69,13 @@ public:
   void loadPollSettings(ModuleTable& table, const Inform& inform);
 
   struct SaveResult {
-    bool saved = false;
+    bool applied = false; // the periods passed their check and the table took the settings
+    bool saved = false;   // and ParaRecord.dat holds them
     std::string moduleNumberText; // the new text of TSBS_SeqNum (empty when no box is ticked)
   };
   // "Confirm": periods must be whole numbers 1..120; then presence flags from the boxes, the
   // lowest ticked module selected (address 65 and an empty module number when none is ticked),
-  // periods into the table, the table into the file.
+  // periods into the table, the table into the file (a failed write is reported).
   SaveResult save(ModuleTable& table, link::LinkState& link, const Inform& inform);
 
   // Entering TSBS_SeqNum: the file into the table, the boxes set from the flags; returns the

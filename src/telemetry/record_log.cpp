@@ -82,9 +82,9 @@ bool RecordLog::flush(int maxWaitMs) {
   return written;
 }
 
-std::size_t RecordLog::drainForwarding(int maxWaitMs) {
+std::size_t RecordLog::drainForwarding(int maxWaitMs, const std::function<bool()>& cancelled) {
   if (!forwarder_) return 0;
-  const std::size_t waiting = forwarder_->drain(maxWaitMs);
+  const std::size_t waiting = forwarder_->drain(maxWaitMs, cancelled);
   tick();
   return waiting;
 }

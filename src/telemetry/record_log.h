@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -71,9 +72,9 @@ public:
   void tick();
   // Waits until the writer has written everything queued (true) or `maxWaitMs` passed, then tick().
   bool flush(int maxWaitMs = kCloseWaitMs);
-  // Waits while the server takes the waiting rows, at most `maxWaitMs` (forwarder_thread.h); the rows
-  // still waiting. 0 without a server.
-  std::size_t drainForwarding(int maxWaitMs);
+  // Waits while the server takes the waiting rows, at most `maxWaitMs` or until `cancelled` says so
+  // (forwarder_thread.h); the rows still waiting. 0 without a server.
+  std::size_t drainForwarding(int maxWaitMs, const std::function<bool()>& cancelled = {});
   // Normal close: the writer writes what is queued (waiting at most `maxWaitMs`), the threads end,
   // and what could not be written is said on the status line and in the information log.
   Unwritten close(int maxWaitMs = kCloseWaitMs);

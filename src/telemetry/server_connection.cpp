@@ -25,9 +25,15 @@ long long nowMs() {
       .count();
 }
 
+// libpq's message on one line: its line breaks and indents become single blanks.
 std::string trimmed(const char* text) {
-  std::string s = text ? text : "";
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  std::string s;
+  for (const char* c = text ? text : ""; *c; ++c) {
+    const bool blank = *c == '\n' || *c == '\t' || *c == ' ';
+    if (!blank) s += *c;
+    else if (!s.empty() && s.back() != ' ') s += ' ';
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s.empty() ? std::string("unknown server error") : s;
 }
 
@@ -211,8 +217,16 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
 }
 
 bool ServerConnection::exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
-                            std::string& error) {
-  return query(sql, params, timeoutMs, nullptr, error);
+                            std::string& error, std::string* firstValue) {
+  if (!firstValue) return query(sql, params, timeoutMs, nullptr, error);
+  bool first = true;
+  return query(sql, params, timeoutMs,
+               [&](const Row& r) {
+                 if (!first || r.empty()) return;
+                 *firstValue = r[0].value_or("");
+                 first = false;
+               },
+               error);
 }
 
 bool ServerConnection::query(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,

@@ -40,7 +40,9 @@ public:
 
   // Runs one statement with text parameters ($1, $2, ...; a null pointer stands for NULL) and waits
   // at most `timeoutMs` for its end. A failure closes a connection that broke or did not answer.
-  bool exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs, std::string& error);
+  // `firstValue`, when given, receives the first column of the first row the statement returns.
+  bool exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs, std::string& error,
+            std::string* firstValue = nullptr);
 
   // One row of a query's answer: its fields as text, nothing for NULL.
   using Row = std::vector<std::optional<std::string>>;

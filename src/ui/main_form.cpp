@@ -368,8 +368,11 @@ void MainForm::onPortLost(const std::string& reason) {
 }
 
 void MainForm::pollTick() {
-  state_.linkStack().inbound.receiver().expire(clock_.monotonicMs());
+  // What has arrived is read before a held partial frame is judged, and it is judged as of the
+  // time before that read: after the process was held up, its rest may be waiting in the port.
+  const std::int64_t beforeRead = clock_.monotonicMs();
   backend_.pump();
+  state_.linkStack().inbound.receiver().expire(beforeRead);
   state_.pollTick();
   for (const auto& handler : tickHandlers_) handler();
 }

@@ -31,7 +31,10 @@ bool PortBackend::write(std::span<const std::uint8_t> bytes) {
 }
 
 void PortBackend::pump() {
-  if (simulator_.isOpen()) simulator_.pump(clock_.monotonicMs());
+  if (simulator_.isOpen())
+    simulator_.pump(clock_.monotonicMs());
+  else
+    device_.readAvailable();
 }
 
 void PortBackend::deliver(std::span<const std::uint8_t> bytes) {

@@ -29,8 +29,9 @@ public:
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
-  // Hands the simulator's due answers to onReceive (from the poll tick); nothing for a device,
-  // whose bytes arrive through the event loop.
+  // Hands the simulator's due answers, or the bytes the device holds now, to onReceive (from the
+  // poll tick). A device's bytes otherwise arrive through the event loop; reading them here too
+  // means a tick that comes late, after the process was held up, sees what arrived meanwhile.
   void pump();
 
   bool simulatorOpen() const { return simulator_.isOpen(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "app/edition.h"
@@ -120,6 +121,38 @@ TEST_F(EditionTest, WritingAMissingFileReportsAndCreatesIt) {
   ASSERT_TRUE(edition.select(1, false, status));
   EXPECT_EQ(dialogs.messages, (std::vector<std::string>{"No Version.dat for write!"}));
   EXPECT_EQ(readAll(file), std::string("\x01", 1));
+}
+
+TEST_F(EditionTest, SelectionThatCannotBeWrittenIsReportedButUsed) {
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> place;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"folder in its place",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directories(folder / "Version.dat" / "inside");
+         return folder / "Version.dat";
+       },
+       "Version.dat cannot be written (it is a folder): the edition is not kept for the next start."},
+      {"file where its folder should be",
+       [](const std::filesystem::path& folder) {
+         writeAll(folder / "blocked", "x");
+         return folder / "blocked" / "Version.dat";
+       },
+       "Version.dat cannot be written (it cannot be created): the edition is not kept for the next start."},
+  };
+  for (const Case& c : cases) {
+    test::TempFolder where;
+    test::ScriptedDialogs shown;
+    Edition e(c.place(where.path()), shown);
+    link::StatusLine status;
+    EXPECT_TRUE(e.select(1, false, status)) << c.name;
+    ASSERT_FALSE(shown.messages.empty()) << c.name;
+    EXPECT_EQ(shown.messages.back(), c.message) << c.name;
+    EXPECT_EQ(e.label(), "3U") << c.name; // in use until the program closes
+  }
 }
 
 TEST_F(EditionTest, SelectionIsRefusedWhilePolling) {

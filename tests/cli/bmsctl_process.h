@@ -69,6 +69,17 @@ public:
     return true;
   }
 
+  // Reads what the child has printed so far, without waiting, so that a child that prints a lot
+  // never blocks on a full pipe while the test does something else.
+  void readAvailable() {
+    for (;;) {
+      pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+      if (::poll(fds, 2, 0) <= 0) return;
+      readFrom(fds[0], outFd_, out_);
+      readFrom(fds[1], errFd_, err_);
+    }
+  }
+
   // The first line of stdout (waiting up to `ms`), without its line end.
   std::string firstLine(int ms) {
     waitFor([](const std::string& o) { return o.find('\n') != std::string::npos; }, ms);

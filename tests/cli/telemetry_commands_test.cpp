@@ -120,7 +120,7 @@ TEST(BmsctlTelemetry, DecodeAddsTheMeasurementsOfTelemetryAnswers) {
 }
 
 TEST(BmsctlTelemetry, NewCommandsHaveHelpAndRefuseBadOptions) {
-  for (const char* command : {"telemetry", "poll", "scan"}) {
+  for (const char* command : {"telemetry", "poll", "scan", "forward-status"}) {
     const Outcome o = bmsctl({command, "--help"});
     EXPECT_EQ(o.code, 0);
     EXPECT_NE(o.out.find(std::string("usage: bmsctl ") + command), std::string::npos) << command;
@@ -131,6 +131,10 @@ TEST(BmsctlTelemetry, NewCommandsHaveHelpAndRefuseBadOptions) {
       {"--port", "SIM", "poll", "--modules", "65"},
       {"--port", "SIM", "poll", "--modules", "1", "--period", "121"},
       {"--port", "SIM", "poll", "--modules", "1", "--count", "0"},
+      {"--port", "SIM", "poll", "--modules", "1", "--duration", "0"},
+      {"--port", "SIM", "poll", "--modules", "1", "--drain", "-1"},
+      {"forward-status"},
+      {"forward-status", "--data-dir", "/nonexistent/folder"},
       {"poll", "--modules", "1"},
       {"--port", "SIM", "scan", "--timeout", "0"},
       {"telemetry"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -119,21 +120,55 @@ TEST(Receiver, BurstLongerThan3000BytesKeepsEveryFrame) {
   EXPECT_EQ(c.frames.size(), 60u);
 }
 
-TEST(Receiver, StalePartialFrameIsDroppedAfter100ms) {
+TEST(Receiver, PartialFrameIsDroppedOnlyByAnExpiry) {
+  // The rest of a frame is never judged by when it is read: a reader held up between two reads
+  // gets it late although it arrived in time. Only expire(), called when the port was found
+  // empty, drops a partial frame, and only once it has had no new bytes for longer than the limit.
   const Bytes frame = telemetry(1, 0x01);
   const auto head = std::span(frame).first(40), rest = std::span(frame).subspan(40);
-  {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> expireAt;
+    std::int64_t restAt;
+    bool found;
+  };
+  const Case cases[] = {
+      {"rest just in time", std::nullopt, Receiver::kStaleAfterMs, true},
+      {"rest read late by a stalled reader", std::nullopt, 1000, true},
+      {"expiry not yet due, rest read late", Receiver::kStaleAfterMs, 1000, true},
+      {"expired, then the rest", Receiver::kStaleAfterMs + 1, Receiver::kStaleAfterMs + 2, false},
+  };
+  for (const Case& k : cases) {
     Collector c;
     c.receiver.receive(head, 0);
-    c.receiver.receive(rest, Receiver::kStaleAfterMs);
-    EXPECT_EQ(c.frames.size(), 1u);
+    if (k.expireAt) c.receiver.expire(*k.expireAt);
+    c.receiver.receive(rest, k.restAt);
+    EXPECT_EQ(c.frames.size(), k.found ? 1u : 0u) << k.name;
+    if (!k.found) {
+      EXPECT_LT(c.receiver.heldBytes(), frame.size()) << k.name;
+    }
   }
-  {
+}
+
+TEST(Receiver, TruncatedFrameCompletedByLateBytesDoesNotSwallowTheNextAnswer) {
+  // A module's answer cut short, never expired, then after a pause the next answer: the cut one
+  // joined with the start of the next passes its checksum here (a data byte is chosen for it), and
+  // its command and length are accepted. It must not swallow the answer that starts inside it.
+  const Bytes answer = telemetry(2, 0x44);
+  Bytes cut = telemetry(1, 0x10);
+  cut.resize(40);
+  const std::size_t total = answer.size(); // the cut frame claims as many bytes as a whole one
+  Bytes joined = concat({cut, answer});
+  const unsigned sum = checksum(std::span(joined).subspan(1, total - 2));
+  joined[20] = static_cast<std::uint8_t>(joined[20] + joined[total - 1] - sum);
+  ASSERT_TRUE(checksumIntact(std::span(joined).first(total)));
+  const auto late = std::span(joined).subspan(cut.size());
+  for (std::size_t at = 1; at < late.size(); ++at) {
     Collector c;
-    c.receiver.receive(head, 0);
-    c.receiver.receive(rest, Receiver::kStaleAfterMs + 1);
-    EXPECT_TRUE(c.frames.empty());
-    EXPECT_LT(c.receiver.heldBytes(), frame.size());
+    c.receiver.receive(std::span(joined).first(cut.size()), 0);
+    c.receiver.receive(late.first(at), 1000);
+    c.receiver.receive(late.subspan(at), 1001);
+    ASSERT_EQ(c.frames, std::vector<Bytes>{answer}) << "late bytes cut at " << at;
   }
 }
 

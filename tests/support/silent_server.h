@@ -1,6 +1,8 @@
 #pragma once
 // A TCP listener on the loopback address that accepts every connection and never sends a byte: a
-// database server that has hung. The connections stay open until the listener goes.
+// database server that has hung. With a greeting it sends that on each connection first and then
+// hangs: a server that answered and stopped half way. The connections stay open until the listener
+// goes.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +19,7 @@ namespace bms::test {
 
 class SilentServer {
 public:
-  SilentServer() {
+  explicit SilentServer(std::string greeting = {}) : greeting_(std::move(greeting)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -31,7 +34,10 @@ public:
         pollfd fd{listener_, POLLIN, 0};
         if (::poll(&fd, 1, 20) <= 0) continue;
         const int client = ::accept(listener_, nullptr, nullptr);
-        if (client >= 0) clients_.push_back(client);
+        if (client >= 0) {
+          clients_.push_back(client);
+          if (!greeting_.empty()) (void)::send(client, greeting_.data(), greeting_.size(), MSG_NOSIGNAL);
+        }
         ++accepted_;
       }
     });
@@ -50,6 +56,7 @@ public:
   int accepted() const { return accepted_; }
 
 private:
+  std::string greeting_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -5,8 +5,15 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <chrono>
 #include <numeric>
+#include <thread>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "link/frame.h"
 #include "link/system_clock.h"
 #include "ui/pty_bus.h"
 #include "ui/telemetry_window_fixture.h"
@@ -140,6 +147,63 @@ TEST_F(EventPathTest, NothingIsSentOrLoggedWhileTheStartQuestionIsOpenAndNoLeave
   EXPECT_EQ(scheduler.state().sent, sentBefore);
   EXPECT_TRUE(allQuery()->isChecked());
   EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(csv) && databaseRows("MoreModule") > 0; }, 3000));
+}
+
+// A pseudo-terminal the test writes to by hand, as a module would.
+class HandWrittenLine {
+public:
+  HandWrittenLine() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0 && ::ptsname(master_) != nullptr)
+      path_ = ::ptsname(master_);
+    slave_ = path_.empty() ? -1 : ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+    termios tio{};
+    if (slave_ >= 0 && ::tcgetattr(slave_, &tio) == 0) {
+      ::cfmakeraw(&tio);
+      ::tcsetattr(slave_, TCSANOW, &tio);
+    }
+  }
+  ~HandWrittenLine() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  HandWrittenLine(const HandWrittenLine&) = delete;
+  HandWrittenLine& operator=(const HandWrittenLine&) = delete;
+
+  bool ready() const { return slave_ >= 0; }
+  const std::string& path() const { return path_; }
+  bool send(std::span<const std::uint8_t> bytes) {
+    return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  }
+
+private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+// The window was held up after reading the first part of an answer; the rest arrived in time and
+// waits in the port when the late tick comes. The tick must read it before it judges the part stale.
+TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
+  HandWrittenLine line;
+  ASSERT_TRUE(line.ready()) << "no pseudo-terminal";
+  startWindow(line.path());
+  openPort();
+  link::Receiver& receiver = state().linkStack().inbound.receiver();
+  std::vector<link::Bytes> frames;
+  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) {
+    frames.emplace_back(f.begin(), f.end());
+  };
+
+  const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
+  const auto first = std::span(answer).first(40), rest = std::span(answer).subspan(40);
+  ASSERT_TRUE(line.send(first));
+  ASSERT_TRUE(waitUntil([&] { return receiver.heldBytes() == first.size(); }, 3000));
+  ASSERT_TRUE(line.send(rest));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // in the port, not read: no event loop ran
+  clock.ms += 2 * link::Receiver::kStaleAfterMs;
+  window->pollTick();
+  EXPECT_EQ(frames, std::vector<link::Bytes>{answer});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
+#include "telemetry/database_forwarder.h"
 #include "telemetry/log_row.h"
 #include "telemetry/logging/logging_fixture.h"
 #include "telemetry/logging/sql_helpers.h"
@@ -105,7 +106,7 @@ TEST(BmsctlRecordLog, WithoutDataDirNothingIsWritten) {
   test::TempDir dir;
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  const CommandRun run = bmsctl({"--port", "SIM", "poll", "--modules", "1", "--period", "0"});
+  const CommandRun run = bmsctl({"--port", "SIM", "poll", "--modules", "1", "--period", "0", "--count", "1"});
   std::filesystem::current_path(before);
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
@@ -123,6 +124,60 @@ TEST(BmsctlRecordLog, UnwritableDataFolderIsReportedAndEndsWithExitCode3) {
   EXPECT_NE(run.err.find("bmsctl: Fail to write database Data.db"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("bmsctl: 2 records polled; 2 CSV lines and 2 database rows not written"), std::string::npos)
       << run.err;
+}
+
+// --duration ends polling without a count; every record polled is logged.
+TEST(BmsctlRecordLog, PollForADurationEndsByItself) {
+  test::TempDir dir;
+  const CommandRun run = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1-2",
+                                 "--period", "0", "--duration", "1"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_GT(run.json.size(), 2u);
+  EXPECT_EQ(dataLines(dir.path() / "DataAccess" / "MoreModule.csv").size(), run.json.size());
+  EXPECT_EQ(tableRows(dir.path() / "DataAccess", LogTable::MoreModule).size(), run.json.size());
+}
+
+// Rows a server refused stay in the outbox: poll says how many at its end, and forward-status shows
+// them with the oldest record time and the failure; a folder without a database is an error.
+TEST(BmsctlForwardStatus, ShowsTheRowsKeptForAServerThatRefuses) {
+  test::TempDir dir;
+  const std::string folder = dir.path().string();
+  const CommandRun none = bmsctl({"forward-status", "--data-dir", folder});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("no database at"), std::string::npos) << none.err;
+
+  // Port 1 of the loopback address: nothing listens there.
+  test::writeFile(dir.path() / "ParaSeting.ini", "[Database]\r\nHost=127.0.0.1\r\nPort=1\r\nStation=bench 4\r\n");
+  const CommandRun poll =
+      bmsctl({"--port", "SIM", "--data-dir", folder, "poll", "--modules", "1-3", "--period", "0", "--count", "2"});
+  ASSERT_EQ(poll.code, 0) << poll.err;
+  const auto database = dir.path() / "DataAccess" / "Data.db";
+  EXPECT_NE(poll.err.find("bmsctl: 6 rows still wait in the outbox of " + database.string()), std::string::npos)
+      << poll.err;
+  {
+    // One more round that certainly failed, whatever the command's own rounds got to.
+    std::atomic<bool> stop{false};
+    ServerSettings refused;
+    refused.host = "127.0.0.1";
+    refused.port = 1;
+    EXPECT_FALSE(DatabaseForwarder(database, refused, stop).forwardNow().ok);
+  }
+
+  const CommandRun status = bmsctl({"forward-status", "--data-dir", folder});
+  ASSERT_EQ(status.code, 0) << status.err;
+  ASSERT_EQ(status.json.size(), 1u);
+  const QJsonObject o = status.json[0];
+  EXPECT_EQ(o["server"].toString(), "127.0.0.1:1/");
+  EXPECT_EQ(o["station"].toString(), "bench 4");
+  EXPECT_EQ(o["waiting"].toObject(), (QJsonObject{{"NoModule", 0}, {"SingleModule", 0}, {"MoreModule", 6}}));
+  EXPECT_EQ(o["waitingRows"].toInt(), 6);
+  auto db = test::TestConnection::sqlite(database);
+  EXPECT_EQ(o["oldestWaiting"].toString(), db.scalar("SELECT MIN(RecordTime) FROM MoreModule").toString());
+  EXPECT_GE(o["oldestWaitingAgeSeconds"].toInt(-1), 0);
+  EXPECT_TRUE(o["lastForward"].isNull());
+  EXPECT_TRUE(o["failing"].toBool());
+  EXPECT_FALSE(o["lastFailure"].toObject()["error"].toString().isEmpty());
+  EXPECT_FALSE(o["lastFailure"].toObject()["time"].toString().isEmpty());
 }
 
 // A database server that accepts and never answers does not hold up the command: measured against

@@ -2,45 +2,31 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <random>
 #include <thread>
 
 #include "link/info_log.h"
 #include "support/fixed_clock.h"
+#include "support/pg_test_server.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
 #include "telemetry/database_forwarder.h"
 #include "telemetry/database_log.h"
+#include "telemetry/forward_status.h"
 #include "telemetry/forwarder_thread.h"
 #include "telemetry/logging/logging_fixture.h"
 #include "telemetry/logging/sql_helpers.h"
 #include "telemetry/record_log.h"
-
-// The forwarding tests need a PostgreSQL server. scripts/test starts a local one and sets
-// BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and BMS_TEST_PGUSER (the password comes from
-// the password file it names in PGPASSFILE). BMS_TEST_PG_REQUIRED=1 turns a missing server into a
-// failure; BMS_TEST_PG_CTL names the command that stops and starts the server ("... stop", "... start")
-// for the restart test.
+#include "telemetry/server_schema.h"
 
 namespace bms::telemetry {
 namespace {
 
 using Ms = std::chrono::milliseconds;
-
-std::string env(const char* name, const char* fallback = "") {
-  const char* value = std::getenv(name);
-  return value && *value ? value : fallback;
-}
-
-ServerSettings testServer() {
-  ServerSettings s;
-  s.host = env("BMS_TEST_PGHOST", "127.0.0.1");
-  s.port = std::atoi(env("BMS_TEST_PGPORT", "5432").c_str());
-  s.database = env("BMS_TEST_PGDATABASE", "bms_test");
-  s.user = env("BMS_TEST_PGUSER", "bms_test");
-  s.station = "test-station";
-  s.connectTimeoutS = 3;
-  return s;
-}
+using test::env;
+using test::serverConnection;
+using test::testServer;
 
 // Port 1 of the loopback address: nothing listens there, the connection is refused at once.
 ServerSettings downServer() {
@@ -53,21 +39,8 @@ ServerSettings downServer() {
 // ParaSeting.ini naming the server.
 link::PrivateProfile settingsFor(const ServerSettings& s) {
   link::PrivateProfile ini;
-  ini.parse("[Database]\r\nHost=" + s.host + "\r\nPort=" + std::to_string(s.port) + "\r\nDatabase=" + s.database +
-            "\r\nUser=" + s.user + "\r\nStation=" + s.station + "\r\nConnectTimeout=" +
-            std::to_string(s.connectTimeoutS) + "\r\n");
+  ini.parse(test::databaseSection(s));
   return ini;
-}
-
-test::TestConnection serverConnection() {
-  const ServerSettings s = testServer();
-  return test::TestConnection("QPSQL", [&](QSqlDatabase& db) {
-    db.setHostName(QString::fromStdString(s.host));
-    db.setPort(s.port);
-    db.setDatabaseName(QString::fromStdString(s.database));
-    db.setUserName(QString::fromStdString(s.user));
-    db.setConnectOptions("connect_timeout=3");
-  });
 }
 
 long long msSince(std::chrono::steady_clock::time_point start) {
@@ -89,27 +62,31 @@ protected:
       auto record = test::exampleRecord();
       record.packMv = 50000 + i;
       const LogTable table = kLogTables[static_cast<std::size_t>(i) % 3];
-      ASSERT_EQ(local.insert(table, logRow(record, "2026-12-13 09-05-07", "S'" + std::to_string(i)), true), "");
+      // Quotes and a backslash: the texts travel inside the server's array literals.
+      ASSERT_EQ(local.insert(table, logRow(record, "2026-12-13 09-05-07", "S'\"\\" + std::to_string(i)), true), "");
     }
   }
   std::size_t pending() {
     auto db = test::TestConnection::sqlite(local.path());
     return static_cast<std::size_t>(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toLongLong());
   }
+  // A record log forwarding to 127.0.0.1:`port`, with five rows written and waiting for it.
+  std::unique_ptr<RecordLog> logFiveRowsFor(int port, int connectTimeoutS) {
+    ServerSettings s = testServer();
+    s.host = "127.0.0.1";
+    s.port = port;
+    s.connectTimeoutS = connectTimeoutS;
+    auto log = std::make_unique<RecordLog>(dir.path(), clock, status, &info);
+    log->connectDatabase(settingsFor(s));
+    for (int i = 0; i < 5; ++i) log->logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
+    EXPECT_TRUE(log->flush());
+    return log;
+  }
 };
 
 class ServerForwarderTest : public ForwarderTest {
 protected:
-  void SetUp() override {
-    auto db = serverConnection();
-    if (db.open()) return;
-    const ServerSettings s = testServer();
-    const std::string why = "no PostgreSQL server at " + s.host + ":" + std::to_string(s.port) + " (database " +
-                            s.database + ", user " + s.user + "): " + db.error() +
-                            " -- scripts/test starts one; set BMS_TEST_PG* to use another";
-    if (env("BMS_TEST_PG_REQUIRED") == "1") GTEST_FAIL() << why;
-    GTEST_SKIP() << why;
-  }
+  void SetUp() override { BMS_REQUIRE_PG_SERVER(); }
 
   std::string sourceId() {
     auto db = test::TestConnection::sqlite(local.path());
@@ -239,14 +216,8 @@ TEST_F(ForwarderTest, ServerDownKeepsTheRows) {
 TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
   test::SilentServer silent;
   ASSERT_NE(silent.port(), 0);
-  ServerSettings s = testServer();
-  s.host = "127.0.0.1";
-  s.port = silent.port();
-  s.connectTimeoutS = 2;
-  RecordLog log(dir.path(), clock, status, &info);
-  log.connectDatabase(settingsFor(s));
-  for (int i = 0; i < 5; ++i) log.logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
-  ASSERT_TRUE(log.flush());
+  const auto logged = logFiveRowsFor(silent.port(), 2);
+  RecordLog& log = *logged;
 
   const auto drainStart = std::chrono::steady_clock::now();
   log.drainForwarding(10'000);
@@ -272,6 +243,57 @@ TEST_F(ForwarderTest, ASilentServerHoldsOnlyTheForwarderThread) {
   EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 0").toInt(), 5);
 }
 
+TEST_F(ForwarderTest, StatusShowsTheRowsKeptAndTheFailure) {
+  std::string error;
+  logRows(4); // NoModule, SingleModule, MoreModule, NoModule
+  DatabaseForwarder forwarder(local.path(), downServer(), stop);
+  EXPECT_FALSE(forwarder.forwardNow().ok);
+  const auto status = readForwardStatus(local.path(), error);
+  ASSERT_TRUE(status) << error;
+  EXPECT_EQ(status->waiting, (std::array<std::size_t, 3>{2, 1, 1}));
+  auto db = test::TestConnection::sqlite(local.path());
+  EXPECT_EQ(status->oldestWaiting, db.scalar("SELECT MIN(RecordTime) FROM NoModule").toString().toStdString());
+  ASSERT_TRUE(status->oldestWaitingAgeS);
+  EXPECT_GE(*status->oldestWaitingAgeS, 0);
+  EXPECT_FALSE(status->lastForward);
+  EXPECT_TRUE(status->failing());
+  EXPECT_FALSE(status->lastFailure.value_or("").empty());
+
+  EXPECT_FALSE(readForwardStatus(dir.path() / "none.db", error));
+  EXPECT_NE(error.find("no database at"), std::string::npos) << error;
+}
+
+// A server that answers the connection and then hangs is waited for, as one that is slow to take
+// the rows would be, but only up to the bound the caller gives, or until the caller cancels.
+TEST_F(ForwarderTest, TheWaitForAServerThatAnsweredEndsOnItsBoundOrWhenCancelled) {
+  // libpq first asks whether the server speaks encryption (unless told not to); "N" answers no, and
+  // nothing more comes.
+  const std::string sslMode = env("PGSSLMODE");
+  if (sslMode == "disable" || sslMode == "allow") GTEST_SKIP() << "PGSSLMODE=" << sslMode << ": libpq asks nothing first";
+  test::SilentServer hanging("N");
+  ASSERT_NE(hanging.port(), 0);
+  const auto logged = logFiveRowsFor(hanging.port(), 30);
+  RecordLog& log = *logged;
+
+  struct Case {
+    int maxWaitMs;
+    int cancelAfterMs; // -1: never
+    int endsAfterMs;   // at the earliest
+  };
+  for (const Case c : {Case{600, -1, 600}, Case{60'000, 300, 300}}) {
+    SCOPED_TRACE(c.maxWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    log.drainForwarding(c.maxWaitMs, [&] { return c.cancelAfterMs >= 0 && msSince(start) >= c.cancelAfterMs; });
+    const long long ms = msSince(start);
+    EXPECT_GE(ms, c.endsAfterMs) << "the wait gave up on a server that had answered";
+    EXPECT_LT(ms, 5'000);
+  }
+  EXPECT_GE(hanging.accepted(), 1);
+  const auto closeStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(log.close().any());
+  EXPECT_LT(msSince(closeStart), 1'500) << "closing waited on the hanging server";
+}
+
 TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
   {
     DatabaseForwarder down(local.path(), downServer(), stop);
@@ -293,6 +315,13 @@ TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
     EXPECT_EQ(serverRows(table), localRows(table));
   }
   EXPECT_EQ(serverCount(), 9u);
+  std::string error;
+  const auto status = readForwardStatus(local.path(), error);
+  ASSERT_TRUE(status) << error;
+  EXPECT_EQ(status->waitingRows(), 0u);
+  EXPECT_FALSE(status->oldestWaiting);
+  EXPECT_TRUE(status->lastForward);
+  EXPECT_FALSE(status->failing()) << *status->lastForward << " " << status->lastFailureTime.value_or("");
 
   // The server took a batch but its acknowledgement got lost: the rows go again and are dropped there.
   {
@@ -306,22 +335,114 @@ TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
   EXPECT_EQ(serverRows(LogTable::MoreModule), localRows(LogTable::MoreModule));
 }
 
-// Stops the real server for the test and starts it again whatever happens.
-class ServerStop {
-public:
-  explicit ServerStop(std::string ctl) : ctl_(std::move(ctl)) { stopped_ = run("stop"); }
-  ~ServerStop() { start(); }
-  bool stopped() const { return stopped_; }
-  bool start() {
-    if (stopped_ && run("start")) stopped_ = false;
-    return !stopped_;
+// The server objects the forwarder makes sure of that are not there.
+std::vector<std::string> missingServerObjects() {
+  std::vector<std::string> names = {std::string(kLatestRecordView)};
+  for (const auto table : kLogTables) {
+    names.emplace_back(tableName(table));
+    names.push_back(serverIndexName(table));
   }
+  auto db = serverConnection();
+  std::vector<std::string> missing;
+  for (const auto& name : names)
+    if (db.scalar(QString("SELECT to_regclass('%1') IS NULL").arg(QString::fromStdString(name))).toBool())
+      missing.push_back(name);
+  return missing;
+}
 
-private:
-  bool run(const char* action) { return std::system((ctl_ + " " + action + " >/dev/null 2>&1").c_str()) == 0; }
-  std::string ctl_;
-  bool stopped_ = false;
-};
+// A server made by an older version holds the tables and their rows, without the indexes and the
+// view: the next connection adds them and leaves every row as it was.
+TEST_F(ServerForwarderTest, AnOlderServerGainsTheIndexesAndTheViewAndKeepsItsRows) {
+  DatabaseForwarder forwarder(local.path(), testServer(), stop);
+  logRows(6);
+  ASSERT_TRUE(forwarder.forwardNow().ok);
+  forwarder.disconnect();
+  auto db = serverConnection();
+  ASSERT_TRUE(db.exec(QString("DROP VIEW IF EXISTS %1").arg(QString::fromUtf8(kLatestRecordView.data())))) << db.lastError;
+  for (const auto table : kLogTables)
+    ASSERT_TRUE(db.exec(QString::fromStdString("DROP INDEX IF EXISTS " + serverIndexName(table)))) << db.lastError;
+  ASSERT_EQ(missingServerObjects().size(), 4u);
+  auto count = [&](LogTable table) {
+    return db.scalar(QString("SELECT count(*) FROM %1").arg(QString::fromUtf8(tableName(table).data()))).toLongLong();
+  };
+  std::vector<long long> before;
+  for (const auto table : kLogTables) before.push_back(count(table));
+
+  logRows(3, 6);
+  const auto round = forwarder.forwardNow();
+  ASSERT_TRUE(round.ok) << round.error;
+  EXPECT_EQ(round.forwarded, 3u);
+  EXPECT_EQ(missingServerObjects(), std::vector<std::string>{});
+  for (std::size_t i = 0; i < kLogTables.size(); ++i) {
+    SCOPED_TRACE(std::string(tableName(kLogTables[i])));
+    EXPECT_EQ(count(kLogTables[i]), before[i] + 1); // one new row per table, none gone
+    if (hasSerial(kLogTables[i])) {
+      EXPECT_EQ(serverRows(kLogTables[i]), localRows(kLogTables[i]));
+    }
+  }
+}
+
+// Stations that start together against a server with nothing on it: each creates what is missing
+// under the same lock, none fails, and the view shows the latest record of each module of each.
+TEST_F(ServerForwarderTest, StationsStartingTogetherOnAnEmptyServer) {
+  auto db = serverConnection();
+  for (const auto table : kLogTables)
+    ASSERT_TRUE(db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(QString::fromUtf8(tableName(table).data()))))
+        << db.lastError;
+  ASSERT_EQ(missingServerObjects().size(), 7u);
+
+  constexpr int kStations = 4;
+  std::vector<std::unique_ptr<test::TempDir>> folders;
+  std::vector<std::string> stations;
+  const std::string run = std::to_string(std::random_device{}());
+  for (int s = 0; s < kStations; ++s) {
+    folders.push_back(std::make_unique<test::TempDir>());
+    stations.push_back("together-" + run + "-" + std::to_string(s));
+    DatabaseLog log(folders.back()->path());
+    std::vector<DatabaseRow> rows;
+    // Modules 1 and 2 twice each, module 2's two records within the same second: the later row wins.
+    const char* records[][2] = {{"1", "09:00:01"}, {"2", "09:00:02"}, {"1", "09:00:03"}, {"2", "09:00:02"}};
+    for (int r = 0; r < 4; ++r) {
+      auto record = test::exampleRecord();
+      record.packMv = 1000 * s + r;
+      rows.push_back(DatabaseRow{LogTable::MoreModule, logRow(record, "", records[r][0]), true,
+                                 std::string("2026-12-13 ") + records[r][1]});
+    }
+    ASSERT_EQ(log.insert(rows), "");
+  }
+  std::vector<DatabaseForwarder::Round> rounds(kStations);
+  std::vector<std::thread> threads;
+  for (int s = 0; s < kStations; ++s)
+    threads.emplace_back([&, s] {
+      ServerSettings settings = testServer();
+      settings.station = stations[static_cast<std::size_t>(s)];
+      DatabaseForwarder forwarder(folders[static_cast<std::size_t>(s)]->path() / kDatabaseFileName, settings, stop);
+      rounds[static_cast<std::size_t>(s)] = forwarder.forwardNow();
+    });
+  for (auto& t : threads) t.join();
+  for (int s = 0; s < kStations; ++s) {
+    EXPECT_TRUE(rounds[static_cast<std::size_t>(s)].ok) << rounds[static_cast<std::size_t>(s)].error;
+    EXPECT_EQ(rounds[static_cast<std::size_t>(s)].forwarded, 4u);
+  }
+  EXPECT_EQ(missingServerObjects(), std::vector<std::string>{});
+
+  const auto latest = db.rows(QString("SELECT Station, SerialNO, to_char(RecordTime, 'HH24:MI:SS'), PACK FROM %1 "
+                                      "WHERE Station LIKE 'together-%2-%%' ORDER BY Station, SerialNO")
+                                  .arg(QString::fromUtf8(kLatestRecordView.data()), QString::fromStdString(run)));
+  ASSERT_EQ(latest.size(), 2u * kStations) << db.lastError;
+  for (int s = 0; s < kStations; ++s) {
+    SCOPED_TRACE(s);
+    const auto& one = latest[2 * static_cast<std::size_t>(s)];
+    const auto& two = latest[2 * static_cast<std::size_t>(s) + 1];
+    EXPECT_EQ(one[0].toString().toStdString(), stations[static_cast<std::size_t>(s)]);
+    EXPECT_EQ(one[1].toString(), "1");
+    EXPECT_EQ(one[2].toString(), "09:00:03");
+    EXPECT_EQ(one[3].toInt(), 1000 * s + 2);
+    EXPECT_EQ(two[1].toString(), "2");
+    EXPECT_EQ(two[2].toString(), "09:00:02");
+    EXPECT_EQ(two[3].toInt(), 1000 * s + 3);
+  }
+}
 
 // The record log as the window runs it, forwarding on its own thread through a real restart.
 TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
@@ -339,7 +460,7 @@ TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
   EXPECT_EQ(log.drainForwarding(10'000), 0u);
   EXPECT_EQ(serverCount(), 3u);
   {
-    ServerStop serverStop(ctl);
+    test::ServerStop serverStop(ctl);
     ASSERT_TRUE(serverStop.stopped()) << ctl << " stop failed";
     logRecords(5, 3);
     EXPECT_EQ(log.drainForwarding(10'000), 5u);

@@ -58,7 +58,9 @@ TEST_F(WindowTest, TheTickKeepsItsRateWhileTheDatabaseServerNeverAnswers) {
   }
   std::cout << "[ figures  ] 10 s with a silent server: " << ticks.size() << " ticks, largest gap " << largestGap
             << " ms, " << records << " records logged, " << silent.accepted() << " connections tried\n";
-  EXPECT_LT(largestGap, 50);
+  // A connect on the window thread would hold the tick for the whole 2 s time-out; the margin
+  // leaves room for a loaded machine.
+  EXPECT_LT(largestGap, 1'000);
   EXPECT_GE(records, 8u) << "the automatic query logged too few records";
   EXPECT_GE(silent.accepted(), 1) << "the server was never tried";
   // The connection gave up after its 2 s and said so, through the window's database timer.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -65,6 +66,42 @@ TEST_F(SettingsFixture, SavingBoxes3And7WritesTheirFlagsAndSelectsModule3) {
   EXPECT_EQ(table.presence[6], 1);
   EXPECT_EQ(table.multiPeriod, 5);
   EXPECT_EQ(table.singlePeriod, 120);
+}
+
+TEST_F(SettingsFixture, SaveThatCannotBeWrittenIsReportedAndNotClaimed) {
+  const std::string notSaved = ": the module selection and periods are not saved.";
+  struct Case {
+    const char* name;
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> place;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"folder in its place",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_directories(folder / "ParaRecord.dat" / "inside");
+         return folder / "ParaRecord.dat";
+       },
+       "ParaRecord.dat cannot be written (it is a folder)" + notSaved},
+      {"file where its folder should be",
+       [](const std::filesystem::path& folder) {
+         writeBytes(folder / "blocked", {1});
+         return folder / "blocked" / "ParaRecord.dat";
+       },
+       "ParaRecord.dat cannot be written (it cannot be created)" + notSaved},
+  };
+  for (const Case& c : cases) {
+    test::TempDir where;
+    ParallelSettings settings(c.place(where.path()));
+    settings.boxes[2] = true;
+    ModuleTable t;
+    std::vector<std::string> shown;
+    const auto result = settings.save(t, link, [&](const std::string& m) { shown.push_back(m); });
+    EXPECT_FALSE(result.saved) << c.name;
+    EXPECT_TRUE(result.applied) << c.name; // the table polls what was chosen until the program closes
+    EXPECT_EQ(t.presence[2], 1) << c.name;
+    ASSERT_FALSE(shown.empty()) << c.name;
+    EXPECT_EQ(shown.back(), c.message) << c.name;
+  }
 }
 
 TEST_F(SettingsFixture, SavingWithNoBoxSelectsAddress65AndEmptiesTheModuleNumber) {

@@ -1,0 +1,79 @@
+// bmsctl poll when the process is held up between two reads (a loaded machine): every answer is
+// read in two parts, and after each read the tool is held up longer than a partial frame may wait.
+// The second part arrived in time and waits in the port, so no answer may be lost.
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <vector>
+
+#include "cli/poll_runner.h"
+#include "link/link_stack.h"
+#include "sim/bus.h"
+#include "sim/in_process_port.h"
+#include "support/fixed_clock.h"
+
+namespace bms::cli {
+namespace {
+
+// The simulated bus on a clock the test drives. Each answer is cut in two: the first part is read
+// at once, the second has arrived by the next read. After each read the process stalls.
+class StallingPort : public CliPort {
+public:
+  static constexpr std::int64_t kStallMs = 150;
+
+  explicit StallingPort(test::FixedClock& clock) : bus_(modules()), port_(bus_), clock_(clock) {
+    port_.clock = [this] { return clock_.ms; };
+    port_.onReceive = [this](std::span<const std::uint8_t> answer) {
+      const std::size_t half = answer.size() / 2;
+      parts_.emplace_back(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(half));
+      parts_.emplace_back(answer.begin() + static_cast<std::ptrdiff_t>(half), answer.end());
+    };
+    port_.open("SIM", 9600);
+  }
+  link::SerialPort& port() override { return port_; }
+  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
+    receiver_ = std::move(receiver);
+  }
+  void wait(int ms) override {
+    for (int waited = 0; parts_.empty() && waited < ms; ++waited) port_.pump(++clock_.ms);
+    if (parts_.empty()) return;
+    const std::vector<std::uint8_t> part = parts_.front();
+    parts_.erase(parts_.begin());
+    receiver_(part);
+    clock_.ms += kStallMs;
+  }
+
+private:
+  static std::vector<sim::ModuleConfig> modules() {
+    auto list = sim::Bus::defaultModules({1, 2, 3});
+    for (sim::ModuleConfig& m : list) m.serialReply = true;
+    return list;
+  }
+
+  sim::Bus bus_;
+  sim::InProcessPort port_;
+  test::FixedClock& clock_;
+  std::vector<std::vector<std::uint8_t>> parts_;
+  std::function<void(std::span<const std::uint8_t>)> receiver_;
+};
+
+TEST(PollStall, AnswersReadLateAfterTheToolWasHeldUpAreStored) {
+  static_assert(StallingPort::kStallMs > link::Receiver::kStaleAfterMs);
+  test::FixedClock clock;
+  StallingPort port(clock);
+  link::LinkStack stack(port.port(), clock, {});
+  port.setReceiver([&](std::span<const std::uint8_t> bytes) { stack.inbound.onReceive(bytes); });
+  stack.state.portOpen = true;
+  int storedCalls = 0;
+  PollReport report;
+  report.stored = [&](int, const telemetry::TelemetryRecord&, const std::string&) { ++storedCalls; };
+  const PollOutcome outcome = runPoll(port, stack, clock, {{1, 2, 3}, 0, 5}, report);
+  EXPECT_EQ(outcome.requests, 15);
+  EXPECT_EQ(outcome.stored, 15);
+  EXPECT_EQ(outcome.lost, 0);
+  EXPECT_EQ(storedCalls, 15);
+}
+
+} // namespace
+} // namespace bms::cli

@@ -1,0 +1,85 @@
+// bmsctl poll as an unattended station: without a count it polls until SIGINT or SIGTERM, then ends
+// cleanly: the exchange in progress finished, every record logged, the rows still waiting for the
+// server counted on stderr, exit code 0.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "bmsctl_process.h"
+#include "station_support.h"
+#include "support/temp_dir.h"
+
+namespace bms::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Station, StopsCleanlyOnASignal) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    // Port 1 of the loopback address refuses: every row stays in the outbox.
+    writeFile(dir.path() / "ParaSeting.ini", "[Database]\r\nHost=127.0.0.1\r\nPort=1\r\n");
+    BmsctlProcess poll({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1-8", "--period", "0"});
+    ASSERT_TRUE(poll.waitFor([](const std::string& out) { return lineCount(out) >= 50; }, 10'000)) << poll.err();
+
+    ::kill(poll.pid(), signal);
+    const auto signalled = Clock::now();
+    EXPECT_EQ(poll.finish(30'000), 0) << poll.err();
+    // The wait for forwarding (10 s by default) ends as soon as the server refuses again.
+    EXPECT_LT(msSince(signalled), 9'000) << "the stop sat out the whole wait for a server that refuses";
+
+    int bad = 0, lost = 0;
+    const auto records = printedRecords(poll.out(), bad, lost);
+    EXPECT_EQ(bad, 0) << "a torn or foreign line on stdout";
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(csvRecordLines(dir.path()), records.size());
+    EXPECT_EQ(databaseValue(dir.path(), "SELECT COUNT(*) FROM MoreModule"), static_cast<long long>(records.size()));
+    EXPECT_NE(poll.err().find("bmsctl: " + std::to_string(records.size()) + " rows still wait in the outbox of "),
+              std::string::npos)
+        << poll.err();
+  }
+}
+
+// A signal in the middle of an answer: the answer is stored before polling stops. At 4800 baud an
+// answer with the serial number takes about 260 ms on the line.
+TEST(Station, FinishesTheExchangeInProgress) {
+  TempDir dir;
+  const std::string link = (dir.path() / "bus").string();
+  const auto journal = dir.path() / "journal.jsonl";
+  const auto data = dir.path() / "data";
+  BmsctlProcess sim({"sim", "--modules", "1-8", "--link", link, "--serial-reply", "--baud", "4800", "--journal",
+                     journal.string()});
+  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos) << sim.err();
+  BmsctlProcess poll({"--port", link, "--baud", "4800", "--data-dir", data.string(), "poll", "--modules", "1-8",
+                      "--period", "0"});
+  ASSERT_TRUE(poll.waitFor([](const std::string& out) { return lineCount(out) >= 1; }, 10'000)) << poll.err();
+  // The next request left with the first record; its answer is now on the line.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(poll.pid(), SIGTERM);
+  EXPECT_EQ(poll.finish(10'000), 0) << poll.err();
+  EXPECT_EQ(sim.stop(), 0) << sim.err();
+
+  int bad = 0, lost = 0;
+  const auto records = printedRecords(poll.out(), bad, lost);
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(lost, 0) << "the answer under way was given up";
+  EXPECT_GE(records.size(), 2u) << "no exchange was under way at the signal";
+  EXPECT_EQ(lineCount(readFile(journal)), static_cast<int>(records.size())) << "every answer sent is stored";
+  EXPECT_EQ(csvRecordLines(data), records.size());
+  EXPECT_EQ(databaseValue(data, "SELECT COUNT(*) FROM MoreModule"), static_cast<long long>(records.size()));
+}
+
+} // namespace
+} // namespace bms::test

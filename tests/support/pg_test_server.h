@@ -1,0 +1,91 @@
+#pragma once
+// The PostgreSQL server of the forwarding tests. scripts/test starts a local one and sets
+// BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and BMS_TEST_PGUSER (the password comes from
+// the password file it names in PGPASSFILE). BMS_TEST_PG_REQUIRED=1 turns a missing server into a
+// failure; BMS_TEST_PG_CTL names the command that stops and starts the server ("... stop",
+// "... start") for the tests that restart it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "telemetry/logging/sql_helpers.h"
+#include "telemetry/server_settings.h"
+
+namespace bms::test {
+
+inline std::string env(const char* name, const char* fallback = "") {
+  const char* value = std::getenv(name);
+  return value && *value ? value : fallback;
+}
+
+inline telemetry::ServerSettings testServer() {
+  telemetry::ServerSettings s;
+  s.host = env("BMS_TEST_PGHOST", "127.0.0.1");
+  s.port = std::atoi(env("BMS_TEST_PGPORT", "5432").c_str());
+  s.database = env("BMS_TEST_PGDATABASE", "bms_test");
+  s.user = env("BMS_TEST_PGUSER", "bms_test");
+  s.station = "test-station";
+  s.connectTimeoutS = 3;
+  return s;
+}
+
+// The [Database] section of ParaSeting.ini naming the server, with CR LF line ends.
+inline std::string databaseSection(const telemetry::ServerSettings& s) {
+  return "[Database]\r\nHost=" + s.host + "\r\nPort=" + std::to_string(s.port) + "\r\nDatabase=" + s.database +
+         "\r\nUser=" + s.user + "\r\nStation=" + s.station + "\r\nConnectTimeout=" + std::to_string(s.connectTimeoutS) +
+         "\r\n";
+}
+
+// A connection of the test's own to the server.
+inline TestConnection serverConnection() {
+  const telemetry::ServerSettings s = testServer();
+  return TestConnection("QPSQL", [&](QSqlDatabase& db) {
+    db.setHostName(QString::fromStdString(s.host));
+    db.setPort(s.port);
+    db.setDatabaseName(QString::fromStdString(s.database));
+    db.setUserName(QString::fromStdString(s.user));
+    db.setConnectOptions("connect_timeout=3");
+  });
+}
+
+// Why the server cannot be used, or nothing when it can.
+inline std::optional<std::string> serverMissing() {
+  auto db = serverConnection();
+  if (db.open()) return std::nullopt;
+  const telemetry::ServerSettings s = testServer();
+  return "no PostgreSQL server at " + s.host + ":" + std::to_string(s.port) + " (database " + s.database + ", user " +
+         s.user + "): " + db.error() + " -- scripts/test starts one; set BMS_TEST_PG* to use another";
+}
+
+// In SetUp: skips the test without a server, or fails it when BMS_TEST_PG_REQUIRED=1.
+#define BMS_REQUIRE_PG_SERVER()                                                                                        \
+  do {                                                                                                                 \
+    if (const auto why = ::bms::test::serverMissing()) {                                                               \
+      if (::bms::test::env("BMS_TEST_PG_REQUIRED") == "1") GTEST_FAIL() << *why;                                       \
+      GTEST_SKIP() << *why;                                                                                            \
+    }                                                                                                                  \
+  } while (false)
+
+// Stops the real server for the test and starts it again whatever happens.
+class ServerStop {
+public:
+  explicit ServerStop(std::string ctl) : ctl_(std::move(ctl)) { stopped_ = run("stop"); }
+  ~ServerStop() { start(); }
+  ServerStop(const ServerStop&) = delete;
+  ServerStop& operator=(const ServerStop&) = delete;
+  bool stopped() const { return stopped_; }
+  bool start() {
+    if (stopped_ && run("start")) stopped_ = false;
+    return !stopped_;
+  }
+
+private:
+  bool run(const char* action) { return std::system((ctl_ + " " + action + " >/dev/null 2>&1").c_str()) == 0; }
+  std::string ctl_;
+  bool stopped_ = false;
+};
+
+} // namespace bms::test
