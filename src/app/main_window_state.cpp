@@ -24,11 +24,12 @@ MainWindowState::MainWindowState(AppFolders folders, const link::Clock& clock, l
       edition_(folders_.versionFile(), dialogs_),
       telemetry_(link_, clock_, dialogs_, folders_, view_, polling, counters, serialNumbers_),
       logging_(folders_, clock_, link_.status, link_.info),
-      calibration_(link_, clock_, folders_, [this] { return automaticQuery; }) {
+      calibration_(link_, clock_, folders_, [this] { return automaticQuery; }),
+      charts_(telemetry_, link_.state, clock_, folders_) {
   hooks.loadPollSettings = [this] { telemetry_.loadPollSettings(); };
   hooks.connectDatabase = [this] { logging_.connectDatabase(link::PrivateProfile(folders_.settingsFile())); };
   hooks.resetPollTable = [this] { telemetry_.resetPollTable(); };
-  logging_.attach(telemetry_.routing, telemetry_.table, telemetry_.page, [this] { return automaticQuery; });
+  logging_.attach(telemetry_.routing, telemetry_.table, telemetry_.page, link_.state, [this] { return automaticQuery; });
   calibration_.attach(link_.dispatcher, telemetry_.routing, edition_);
 }
 
@@ -53,6 +54,16 @@ void MainWindowState::startUp() {
 
   pollTickId = hooks.startPollTick ? hooks.startPollTick() : 0;
   if (pollTickId == 0) dialogs_.inform(std::string(text::kTickCreateFailed));
+}
+
+void MainWindowState::pollTick() {
+  telemetry_.pollTick();
+  charts_.tick(parallel_, view_.activePage() == Page::Trends);
+}
+
+void MainWindowState::receive(std::span<const std::uint8_t> bytes) {
+  link_.inbound.onReceive(bytes);
+  telemetry_.afterReceive();
 }
 
 bool MainWindowState::toggleSingleParallel() {

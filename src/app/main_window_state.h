@@ -4,14 +4,17 @@
 // close. The window binds its widgets to this object; the command-line tool and the tests drive it
 // directly.
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "app/app_folders.h"
 #include "app/app_texts.h"
 #include "app/calibration_wiring.h"
+#include "app/charts_wiring.h"
 #include "app/dialogs.h"
 #include "app/edition.h"
 #include "app/serial_number_list.h"
@@ -88,8 +91,12 @@ public:
   // CustomItem2 (1, "3U") and CustomItem3 (0, "BMS"): refused while polling.
   bool selectEdition(int edition);
 
-  // The 10 ms poll tick (the window's precise timer calls it): poll scheduler, automatic addressing.
-  void pollTick() { telemetry_.pollTick(); }
+  // The 10 ms poll tick (the window's precise timer calls it): poll scheduler, automatic addressing,
+  // the trends' history.
+  void pollTick();
+  // A receive event of the port: the bytes go to the line's receiver; then, polling at line speed,
+  // the next request leaves at once.
+  void receive(std::span<const std::uint8_t> bytes);
   // About once a second (a window timer): rows waiting for the database server are forwarded.
   void databaseTick() { logging_.tick(); }
 
@@ -137,6 +144,9 @@ public:
   const RecordLogging& recordLogging() const { return logging_; }
   // Calibration page (coefficients, samples, fits, .kb files) and ADC page.
   CalibrationWiring& calibration() { return calibration_; }
+  // Trends page and bus overview.
+  ChartsWiring& charts() { return charts_; }
+  const ChartsWiring& charts() const { return charts_; }
 
 private:
   void report(int number);
@@ -157,6 +167,7 @@ private:
   TelemetryWiring telemetry_;
   RecordLogging logging_;
   CalibrationWiring calibration_;
+  ChartsWiring charts_;
 };
 
 } // namespace bms::app

@@ -16,13 +16,18 @@ RecordLogging::RecordLogging(const AppFolders& folders, const link::Clock& clock
     : log(folders.dataAccess(), clock, status, &info) {}
 
 void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
-                           const telemetry::TelemetryPageModel& page, std::function<bool()> automaticQuery) {
+                           const telemetry::TelemetryPageModel& page, const link::LinkState& link,
+                           std::function<bool()> automaticQuery) {
   using namespace telemetry;
   // The row of a displayed record: the page's record time (cell (4, 18)) and, for SingleModule, the
   // single-query serial text the page kept.
-  auto pageRow = [&page](const TelemetryRecord& record, TelemetrySource source) {
-    return logRow(record, page.grid().cell(TelemetryPageModel::kRightValueColumn, 18),
-                  source == TelemetrySource::SingleModule ? page.singleQuerySerialText() : std::string());
+  auto pageRow = [&page, &link](const TelemetryRecord& record, TelemetrySource source) {
+    const bool single = source == TelemetrySource::SingleModule;
+    LogRow row = logRow(record, page.grid().cell(TelemetryPageModel::kRightValueColumn, 18),
+                        single ? page.singleQuerySerialText() : std::string());
+    // The plain query's answer comes from the selected address (the receiver checked it).
+    if (!single) row.address = std::to_string(link.selectedAddress);
+    return row;
   };
   routing.followUps.appendCsvRow = [this, pageRow](const TelemetryRecord& record, TelemetrySource source) {
     log.appendCsv(tableOf(source), pageRow(record, source));

@@ -9,6 +9,7 @@
 #include "app/app_folders.h"
 #include "link/clock.h"
 #include "link/info_log.h"
+#include "link/link_state.h"
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/auto_query_grid.h"
@@ -26,9 +27,11 @@ public:
 
   // Sets the logging follow-ups of the routing (CSV row, database row, automatic-query column) and
   // the row loggers of the module table. The record time and the serial text of a displayed record
-  // are those the page shows; `automaticQuery` is read at each record.
+  // are those the page shows, and a NoModule row keeps the selected address of `link`;
+  // `automaticQuery` is read at each record.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
-              const telemetry::TelemetryPageModel& page, std::function<bool()> automaticQuery);
+              const telemetry::TelemetryPageModel& page, const link::LinkState& link,
+              std::function<bool()> automaticQuery);
 
   // Start-up: opens the database and reads the server of the [Database] section.
   void connectDatabase(const link::PrivateProfile& settings) { log.connectDatabase(settings); }

@@ -1,6 +1,7 @@
 #include "app/telemetry_wiring.h"
 
 #include "app/main_window_state.h"
+#include "telemetry/line_speed_setting.h"
 
 namespace bms::app {
 
@@ -8,6 +9,7 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
                                  const AppFolders& folders, ViewState& view, PollingBoxes& polling,
                                  PollCounters& counters, const SerialNumberList& serials)
     : scheduler(link.state, link.session, table, runState, clock),
+      pacer(scheduler, link.state),
       routing(link.state, table, runState, clock),
       settings(folders.pollRecordFile()),
       addressing(link.state, link.session),
@@ -18,15 +20,25 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
       polling_(polling),
       counters_(counters),
       serials_(serials),
-      pollFile_(folders.pollRecordFile()) {
+      pollFile_(folders.pollRecordFile()),
+      settingsFile_(folders.settingsFile()) {
   routing.registerOn(link.dispatcher);
   routing.display = [this](const telemetry::TelemetryRecord& record, telemetry::TelemetrySource) {
     page.show(record, clock_.now(), view_.seqNumText());
+    pageBars.show(record);
+    pacer.recordShown();
   };
+  routing.recordStored = [this](int slot, const telemetry::TelemetryRecord&) { pacer.recordStored(slot); };
   routing.noteCapacityRetention = [this](std::uint32_t retention) { page.noteCapacityRetention(retention); };
 
-  scheduler.events.requestSent = [this](int slot, std::int64_t ms) { statistics.requestSent(slot, ms); };
-  scheduler.events.timedOut = [this](int slot) { statistics.timedOut(slot); };
+  scheduler.events.requestSent = [this](int slot, std::int64_t ms) {
+    statistics.requestSent(slot, ms);
+    pacer.requestSent(slot, ms);
+  };
+  scheduler.events.timedOut = [this](int slot) {
+    statistics.timedOut(slot);
+    pacer.timedOut(slot);
+  };
   routing.events.answerStored = [this](int slot, std::int64_t ms) { statistics.answerStored(slot, ms); };
   routing.events.badFrame = [this](int slot) { statistics.badFrame(slot); };
 
@@ -54,7 +66,11 @@ telemetry::Inform TelemetryWiring::inform() {
   return [this](const std::string& message) { dialogs_.inform(message); };
 }
 
-void TelemetryWiring::loadPollSettings() { settings.loadPollSettings(table, inform()); }
+void TelemetryWiring::loadPollSettings() {
+  settings.loadPollSettings(table, inform());
+  lineSpeed_ = telemetry::readLineSpeed(link::PrivateProfile(settingsFile_));
+  settings.lineSpeed = lineSpeed_;
+}
 
 void TelemetryWiring::resetPollTable() {
   table.reset();
@@ -62,7 +78,8 @@ void TelemetryWiring::resetPollTable() {
 }
 
 void TelemetryWiring::syncInputs() {
-  scheduler.inputs.allQuery = polling_.allQuery;
+  // At line speed the pacer sends every poll; the period never makes one due.
+  scheduler.inputs.allQuery = polling_.allQuery && !lineSpeed_;
   scheduler.inputs.cycQuery = polling_.cycQuery;
   scheduler.inputs.multiPeriodText = settings.multiPeriodText;
   scheduler.inputs.singlePeriodText = settings.singlePeriodText;
@@ -71,10 +88,25 @@ void TelemetryWiring::syncInputs() {
 
 void TelemetryWiring::pollTick() {
   syncInputs();
+  const bool backToBack = lineSpeed_ && polling_.allQuery;
+  // Sent before the scheduler's step, a request's timer counts from this tick as the scheduler's own do.
+  if (backToBack) {
+    pacer.settleStale(clock_.monotonicMs());
+    pacer.sendNextWhenSettled();
+  }
   scheduler.tick();
+  if (backToBack) pacer.sendNextWhenSettled(); // after a request given up in this tick
   counters_.sent = scheduler.state().sent;
   counters_.timeouts = scheduler.state().timeouts;
   addressing.tick(clock_.monotonicMs());
+}
+
+void TelemetryWiring::afterReceive() {
+  pacer.bytesArrived(clock_.monotonicMs());
+  if (!lineSpeed_ || !polling_.allQuery) return;
+  syncInputs();
+  pacer.sendNextWhenSettled();
+  counters_.sent = scheduler.state().sent;
 }
 
 void TelemetryWiring::apply(const telemetry::ControlChanges& c) {
@@ -105,6 +137,7 @@ bool TelemetryWiring::setParallelPolling(bool ticked) {
       scheduler.setParallelPolling(ticked, [this](const std::string& question) { return dialogs_.askYesNo(question); });
   polling_.allQuery = scheduler.inputs.allQuery;
   apply(changes);
+  pacer.reset();
   if (polling_.allQuery) statistics.reset();
   return polling_.allQuery;
 }
@@ -125,7 +158,14 @@ void TelemetryWiring::enterModuleNumberBox() { moduleNumbers = settings.enterMod
 bool TelemetryWiring::saveSettings() {
   const auto result = settings.save(table, link_.state, inform());
   if (result.applied) view_.setSeqNumText(result.moduleNumberText);
-  return result.saved;
+  if (!result.saved) return false;
+  // Read again so that what others wrote since start is kept.
+  link::PrivateProfile stored(settingsFile_);
+  telemetry::writeLineSpeed(stored, settings.lineSpeed);
+  lineSpeed_ = settings.lineSpeed; // in force from now on, kept or not
+  if (!stored.save())
+    dialogs_.inform("Fail to write " + settingsFile_.filename().string() + ": the line-speed setting is not kept.");
+  return true;
 }
 
 bool TelemetryWiring::startAutoAddressing() {
@@ -136,6 +176,7 @@ bool TelemetryWiring::showDetail(int slot) {
   if (slot < 0 || slot >= telemetry::kModuleSlots || !runState.canShowDetail(slot)) return false;
   const telemetry::ModuleRecord& record = table.record(slot);
   detail.show(slot, record.values, record.recordTime, serials_.entry(static_cast<std::size_t>(slot) + 1));
+  detailBars.show(record.values);
   return true;
 }
 

@@ -15,10 +15,12 @@
 #include "link/clock.h"
 #include "link/link_stack.h"
 #include "telemetry/auto_addressing.h"
+#include "telemetry/cell_bars.h"
 #include "telemetry/link_statistics.h"
 #include "telemetry/module_detail_model.h"
 #include "telemetry/module_table.h"
 #include "telemetry/para_record.h"
+#include "telemetry/poll_pacer.h"
 #include "telemetry/poll_scheduler.h"
 #include "telemetry/run_state_model.h"
 #include "telemetry/telemetry_page_model.h"
@@ -44,11 +46,14 @@ public:
   TelemetryWiring& operator=(const TelemetryWiring&) = delete;
 
   telemetry::TelemetryPageModel page;
+  telemetry::CellBarsModel pageBars;   // the cells of the record on the telemetry page
   telemetry::ModuleTable table;
   telemetry::RunStateModel runState;
   telemetry::ModuleDetailModel detail;
+  telemetry::CellBarsModel detailBars; // the cells of the record in the detail dialog
   telemetry::LinkStatistics statistics;
   telemetry::PollScheduler scheduler;
+  telemetry::PollPacer pacer; // polls back to back while the line-speed setting is on
   telemetry::TelemetryRouting routing;
   telemetry::ParallelSettings settings;
   telemetry::AutoAddressing addressing;
@@ -56,12 +61,19 @@ public:
   std::vector<std::string> moduleNumbers; // the list of TSBS_SeqNum
   int foundModules = 0;                   // answers of the last automatic addressing
 
-  // Start-up steps: ParaRecord.dat onto the settings page; then the table reset and written back.
+  // Start-up steps: ParaRecord.dat (and the line-speed setting of ParaSeting.ini) onto the settings
+  // page; then the table reset and written back.
   void loadPollSettings();
   void resetPollTable();
 
-  // The 10 ms tick: the scheduler, then automatic addressing; the counters follow the scheduler's.
+  // The 10 ms tick: the scheduler (and, polling at line speed, the next request once the one out is
+  // settled), then automatic addressing; the counters follow the scheduler's.
   void pollTick();
+  // After each receive event: polling at line speed, the next request leaves as soon as the answer
+  // of the one out has been stored.
+  void afterReceive();
+  // Whether parallel polling goes back to back (the saved line-speed setting).
+  bool lineSpeed() const { return lineSpeed_; }
 
   // PC_All_Query, TSBS_CycQuery and TSBS_OnceQuery. The first two return the box's check state
   // after the handler (unticked when the port is closed or the start was not confirmed).
@@ -70,7 +82,7 @@ public:
   void queryOnce();
   // TSBS_SeqNum entered: the table from the file, the boxes and the module-number list refreshed.
   void enterModuleNumberBox();
-  // TeButton1 "Confirm"; true when saved.
+  // TeButton1 "Confirm"; true when saved. The line-speed box is saved with it, in ParaSeting.ini.
   bool saveSettings();
   // TeButton3 "Auto GetAddress"; true when it started.
   bool startAutoAddressing();
@@ -91,6 +103,8 @@ private:
   PollCounters& counters_;
   const SerialNumberList& serials_;
   std::filesystem::path pollFile_;
+  std::filesystem::path settingsFile_;
+  bool lineSpeed_ = false;
 };
 
 } // namespace bms::app

@@ -11,7 +11,9 @@ struct PageText {
 
 constexpr std::array<PageText, kPageCount> kPageTexts = {{
     {"TS_RunState", " Run State "},
+    {"TS_BusOverview", " Bus Overview "},
     {"TS_TSBS", " TSBS Query "},
+    {"TS_Trends", " Trends "},
     {"TS_PraSet", " Parameter Setting "},
     {"TS_Adjust", " Calibrate Module "},
     {"TS_Info", " Information "},
@@ -46,12 +48,12 @@ constexpr std::array<std::string_view, kControlCount> kControlNames = {
 enum Vis : char { Show, Hide, Keep };
 using PageColumn = std::array<Vis, kPageCount>;
 
-//                                   RunState Tsbs PraSet Adjust Info AutoQuery Tadc HisAlarm Monitor
-constexpr PageColumn kStartPages =  {Hide,    Show, Hide,  Hide,  Hide, Show,    Hide, Show,    Show};
-constexpr PageColumn kParallelPages = {Show,  Keep, Show,  Hide,  Hide, Hide,    Hide, Hide,    Hide};
-constexpr PageColumn kSinglePages = {Hide,    Keep, Hide,  Hide,  Hide, Show,    Hide, Show,    Show};
-constexpr PageColumn kEngOnPages =  {Hide,    Show, Hide,  Show,  Show, Show,    Show, Keep,    Show};
-constexpr PageColumn kEngOffPages = {Hide,    Keep, Hide,  Hide,  Hide, Hide,    Hide, Keep,    Show};
+//                                 RunState Overview Tsbs Trends PraSet Adjust Info AutoQuery Tadc HisAlarm Monitor
+constexpr PageColumn kStartPages =    {Hide, Hide,    Show, Show,  Hide,  Hide,  Hide, Show,    Hide, Show,    Show};
+constexpr PageColumn kParallelPages = {Show, Show,    Keep, Show,  Show,  Hide,  Hide, Hide,    Hide, Hide,    Hide};
+constexpr PageColumn kSinglePages =   {Hide, Hide,    Keep, Show,  Hide,  Hide,  Hide, Show,    Hide, Show,    Show};
+constexpr PageColumn kEngOnPages =    {Hide, Hide,    Show, Keep,  Hide,  Show,  Show, Show,    Show, Keep,    Show};
+constexpr PageColumn kEngOffPages =   {Hide, Hide,    Keep, Keep,  Hide,  Hide,  Hide, Hide,    Hide, Keep,    Show};
 
 void applyPages(std::array<bool, kPageCount>& pages, const PageColumn& column) {
   for (std::size_t i = 0; i < kPageCount; ++i)

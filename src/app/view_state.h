@@ -13,11 +13,14 @@
 
 namespace bms::app {
 
-enum class Page : std::size_t { RunState, Tsbs, PraSet, Adjust, Info, AutoQuery, Tadc, HisAlarm, Monitor };
-inline constexpr std::size_t kPageCount = 9;
-inline constexpr std::array<Page, kPageCount> kPages = {Page::RunState, Page::Tsbs,      Page::PraSet,
-                                                        Page::Adjust,   Page::Info,      Page::AutoQuery,
-                                                        Page::Tadc,     Page::HisAlarm,  Page::Monitor};
+// BusOverview and Trends go beyond the designed pages: the bus at a glance in the parallel view, the
+// trends of a module in both views.
+enum class Page : std::size_t {
+  RunState, BusOverview, Tsbs, Trends, PraSet, Adjust, Info, AutoQuery, Tadc, HisAlarm, Monitor };
+inline constexpr std::size_t kPageCount = 11;
+inline constexpr std::array<Page, kPageCount> kPages = {
+    Page::RunState, Page::BusOverview, Page::Tsbs, Page::Trends,   Page::PraSet, Page::Adjust,
+    Page::Info,     Page::AutoQuery,   Page::Tadc, Page::HisAlarm, Page::Monitor};
 
 std::string_view pageName(Page page);    // "TS_RunState"
 std::string_view pageCaption(Page page); // " Run State " (tab caption, blanks included)

@@ -17,6 +17,7 @@
 #include "cli/adc_command.h"
 #include "cli/calibrate_command.h"
 #include "cli/sim_command.h"
+#include "cli/history_command.h"
 #include "link/capture_reader.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
@@ -52,6 +53,9 @@ constexpr const char* kUsage =
     "  adc [--count K] [--period S] [--log]   raw converter counts of module --addr, with the daily ADC log\n"
     "  calibrate voltage --measured PACK,C1,...,C16 [--write]\n"
     "                                         voltage gains from reference voltages and a sample\n"
+    "  history [--since TIME] [--until TIME] [--format json|csv] [--server]\n"
+    "                                         the stored records of module --addr from the database under\n"
+    "                                         --data-dir (or from its database server)\n"
     "  sim [--modules LIST] [--link PATH] [--serial-reply] [--faults MIX] [--journal FILE] ...\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
@@ -121,9 +125,10 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"kb", kKbHelp},
     {"adc", kAdcHelp},
     {"calibrate", kCalibrateHelp},
+    {"history", kHistoryHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "yes", "write"};
+const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "server", "yes", "write"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 
@@ -264,6 +269,7 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "kb") return kbCommand(a, out, err);
     if (command == "adc") return adcCommand(a, out, err);
     if (command == "calibrate") return calibrateCommand(a, out, err);
+    if (command == "history") return historyCommand(a, out, err);
     return simCommand(a, out);
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";

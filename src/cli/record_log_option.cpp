@@ -40,8 +40,10 @@ void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::Mo
   if (!log_) return;
   using namespace telemetry;
   auto row = [this, serialText](const TelemetryRecord& record, TelemetrySource source) {
-    return logRow(record, link::recordTimeText(clock_.now()),
-                  source == TelemetrySource::SingleModule ? serialText : std::string());
+    const bool single = source == TelemetrySource::SingleModule;
+    LogRow r = logRow(record, link::recordTimeText(clock_.now()), single ? serialText : std::string());
+    if (!single) r.address = serialText; // the module number is the address asked
+    return r;
   };
   routing.followUps.appendCsvRow = [this, row](const TelemetryRecord& record, TelemetrySource source) {
     log_->appendCsv(tableOf(source), row(record, source));

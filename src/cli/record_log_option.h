@@ -28,8 +28,9 @@ public:
 
   bool active() const { return log_ != nullptr; }
 
-  // Logs what the routing shows (NoModule, or SingleModule with `serialText` as SerialNO) and what
-  // the module table stores (MoreModule). The record time is the clock's at the record.
+  // Logs what the routing shows (NoModule with `serialText` as its database Address, or SingleModule
+  // with `serialText` as SerialNO) and what the module table stores (MoreModule). The record time is
+  // the clock's at the record.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table, const std::string& serialText);
 
   // Messages of the record log's threads; the command calls it while it runs.

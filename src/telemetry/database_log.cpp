@@ -34,14 +34,18 @@ std::string createTableSql(LogTable table) {
   sql += std::string(log_column::kRecordTime) + " DATETIME NOT NULL DEFAULT (" + std::string(kNow) + ")";
   if (hasSerial(table)) sql += ", " + std::string(log_column::kSerial) + " TEXT";
   for (const auto name : log_column::kValues) sql += ", " + std::string(name) + " INTEGER";
+  // Last, where a file made before it had the column gets it (ensureHistoryIndexes).
+  if (!hasSerial(table)) sql += ", " + std::string(log_column::kAddress) + " INTEGER";
   sql += ")";
   return sql;
 }
 
 std::string insertSql(LogTable table) {
+  const bool address = !hasSerial(table);
   std::string sql = "INSERT INTO " + std::string(tableName(table)) + " (" + joinedColumns(table, true) +
-                    ") VALUES (COALESCE(?, " + std::string(kNow) + ")";
-  const std::size_t bound = log_column::kValues.size() + (hasSerial(table) ? 1 : 0);
+                    (address ? "," + std::string(log_column::kAddress) : std::string()) + ") VALUES (COALESCE(?, " +
+                    std::string(kNow) + ")";
+  const std::size_t bound = log_column::kValues.size() + 1;
   for (std::size_t i = 0; i < bound; ++i) sql += ",?";
   sql += ")";
   return sql;
@@ -64,6 +68,32 @@ std::string newConnectionName() {
 
 } // namespace
 
+bool ensureHistoryIndexes(const std::string& connectionName, std::string& error) {
+  QSqlQuery q(QSqlDatabase::database(qs(connectionName), false));
+  auto run = [&](const std::string& sql) {
+    if (q.exec(qs(sql))) return true;
+    error = errorText(q.lastError());
+    return false;
+  };
+  const std::string noModule(tableName(LogTable::NoModule));
+  if (!run("PRAGMA table_info(" + noModule + ")")) return false;
+  bool hasAddress = false;
+  while (q.next()) hasAddress = hasAddress || q.value(1).toString() == qs(log_column::kAddress);
+  q.finish();
+  // Adding a column changes only the table's definition: the rows stay as they are.
+  if (!hasAddress &&
+      !run("ALTER TABLE " + noModule + " ADD COLUMN " + std::string(log_column::kAddress) + " INTEGER"))
+    return false;
+  for (const auto table : kLogTables) {
+    const std::string name(tableName(table));
+    const std::string_view key = hasSerial(table) ? log_column::kSerial : log_column::kAddress;
+    if (!run("CREATE INDEX IF NOT EXISTS " + name + "History ON " + name + " (" + std::string(key) + ", " +
+             std::string(log_column::kRecordTime) + ")"))
+      return false;
+  }
+  return true;
+}
+
 std::string prepareLocalTables(const std::string& connectionName, std::string& error) {
   QSqlQuery q(QSqlDatabase::database(qs(connectionName), false));
   auto run = [&](const std::string& sql) {
@@ -80,6 +110,7 @@ std::string prepareLocalTables(const std::string& connectionName, std::string& e
            "RowId INTEGER NOT NULL, Sent INTEGER NOT NULL DEFAULT 0, SentTime DATETIME)"))
     return {};
   if (!run("CREATE INDEX IF NOT EXISTS OutboxUnsent ON Outbox (Sent, Id)")) return {};
+  if (!ensureHistoryIndexes(connectionName, error)) return {};
 
   // The id that tells this file's rows apart on a shared server; written once, read on every open.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -189,6 +220,7 @@ std::string DatabaseLog::write(const std::vector<DatabaseRow>& rows, bool& trans
     insert.addBindValue(r.loggedAt.empty() ? QVariant() : QVariant(qs(r.loggedAt)));
     if (hasSerial(r.table)) insert.addBindValue(QString::fromStdString(r.row.serial));
     for (const auto& value : r.row.values) insert.addBindValue(integerValue(value));
+    if (!hasSerial(r.table)) insert.addBindValue(r.row.address.empty() ? QVariant() : integerValue(r.row.address));
     const bool inserted = insert.exec();
     if (!inserted) failure = insert.lastError();
     if (inserted && r.forServer) {

@@ -6,6 +6,9 @@
 // in WAL mode and every insert is a prepared statement with bound values, so a serial text with
 // quotes is stored as it is.
 //
+// A NoModule row also keeps the address its record came from (column Address, not in the CSV file),
+// and each table has an index on the module and the record time, for reading a module's history.
+//
 // Rows go in batches, one transaction each: a batch is in the database whole or not at all, so a
 // batch that failed (database locked by another program, disk full) can be tried again later
 // without a row going in twice. A row meant for the server (database_forwarder.h) gets its entry
@@ -92,5 +95,10 @@ private:
 // returns this file's source id; empty with `error` set on failure. Shared by the writer and the
 // forwarder, whichever opens the file first.
 std::string prepareLocalTables(const std::string& connectionName, std::string& error);
+
+// What reading a module's history back needs, made when missing on an open SQLite connection: the
+// column Address of NoModule and an index on (SerialNO or Address, RecordTime) of each table. False
+// with `error` set when the file cannot take them (read-only, locked).
+bool ensureHistoryIndexes(const std::string& connectionName, std::string& error);
 
 } // namespace bms::telemetry

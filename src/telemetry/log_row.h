@@ -26,6 +26,9 @@ constexpr bool hasSerial(LogTable table) { return table != LogTable::NoModule; }
 namespace log_column {
 inline constexpr std::string_view kRecordTime = "RecordTime";
 inline constexpr std::string_view kSerial = "SerialNO";
+// NoModule rows of the database also keep the address the record came from (the table of the plain
+// query has no SerialNO), so that a module's history can be read back; the CSV file does not.
+inline constexpr std::string_view kAddress = "Address";
 // Names of the 37 value fields, in module-record order.
 inline constexpr std::array<std::string_view, 37> kValues = {
     "PACK", "BATT", "V1",  "V2",  "V3",     "V4",    "V5",         "V6",   "V7",      "V8",
@@ -38,6 +41,7 @@ struct LogRow {
   std::string recordTime;             // "YYYY-MM-DD HH-MM-SS"
   std::string serial;                 // SerialNO text; ignored for NoModule
   std::array<std::string, 37> values; // signed or unsigned decimal by field
+  std::string address{};              // NoModule: the module's address, for the database only
 };
 
 // The table's column names joined by commas: RecordTime (when asked for), SerialNO (SingleModule,

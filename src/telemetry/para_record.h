@@ -63,6 +63,7 @@ public:
   std::array<bool, kBoxes> boxes{};   // Bat_Cell1 .. Bat_Cell64: box n is slot n - 1
   std::string multiPeriodText = "1";  // PS_Cyc
   std::string singlePeriodText = "1"; // TSBS_Cyc
+  bool lineSpeed = false;             // "As fast as the line allows" (kept in ParaSeting.ini, not here)
 
   // Start-up: the file into the table, the boxes of non-zero flags ticked, the periods as texts.
   void loadPollSettings(ModuleTable& table, const Inform& inform);

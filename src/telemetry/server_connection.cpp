@@ -218,6 +218,19 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
 
 bool ServerConnection::exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
                             std::string& error, std::string* firstValue) {
+  if (!firstValue) return query(sql, params, timeoutMs, nullptr, error);
+  bool first = true;
+  return query(sql, params, timeoutMs,
+               [&](const Row& r) {
+                 if (!first || r.empty()) return;
+                 *firstValue = r[0].value_or("");
+                 first = false;
+               },
+               error);
+}
+
+bool ServerConnection::query(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
+                             const std::function<void(const Row&)>& row, std::string& error) {
   if (!connection_) {
     error = "not connected";
     return false;
@@ -255,9 +268,14 @@ bool ServerConnection::exec(const std::string& sql, const std::vector<const char
       const ExecStatusType status = PQresultStatus(result);
       if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && statementError.empty())
         statementError = trimmed(PQresultErrorMessage(result));
-      if (firstValue && status == PGRES_TUPLES_OK && PQntuples(result) > 0 && PQnfields(result) > 0) {
-        *firstValue = PQgetvalue(result, 0, 0);
-        firstValue = nullptr;
+      if (status == PGRES_TUPLES_OK && row && statementError.empty()) {
+        Row fields(static_cast<std::size_t>(PQnfields(result)));
+        for (int r = 0; r < PQntuples(result); ++r) {
+          for (int f = 0; f < PQnfields(result); ++f)
+            fields[static_cast<std::size_t>(f)] =
+                PQgetisnull(result, r, f) ? std::nullopt : std::optional<std::string>(PQgetvalue(result, r, f));
+          row(fields);
+        }
       }
       PQclear(result);
     }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
   // `firstValue`, when given, receives the first column of the first row the statement returns.
   bool exec(const std::string& sql, const std::vector<const char*>& params, int timeoutMs, std::string& error,
             std::string* firstValue = nullptr);
+
+  // One row of a query's answer: its fields as text, nothing for NULL.
+  using Row = std::vector<std::optional<std::string>>;
+  // As exec, and every row the statement answers is given to `row`, in order.
+  bool query(const std::string& sql, const std::vector<const char*>& params, int timeoutMs,
+             const std::function<void(const Row&)>& row, std::string& error);
 
 private:
   enum class Wait { Ready, TimedOut, Stopped, Failed };

@@ -27,6 +27,7 @@
 #include "ui/alarm_page.h"
 #include "ui/auto_query_page.h"
 #include "ui/calibration_page.h"
+#include "ui/chart_pages.h"
 #include "ui/comm_form.h"
 #include "ui/frame_recording.h"
 #include "ui/log_view.h"
@@ -81,6 +82,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   buildPages();
   buildStatusBar();
   telemetryPages_ = new TelemetryPages(*this, dialogs_);
+  new ChartPages(*this, dialogs_);
   new AlarmPage(*this, dialogs_, pageContent(app::Page::HisAlarm));
   new AutoQueryPage(*this, pageContent(app::Page::AutoQuery));
   new VersionGroup(*this, pageContent(app::Page::Monitor));
@@ -396,7 +398,7 @@ std::optional<std::string> MainForm::confirmPortSettings(const QString& port, co
 }
 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
-  state_.linkStack().inbound.onReceive(bytes);
+  state_.receive(bytes);
   refresh();
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/battery_gauge_widget.h"
+#include "ui/cell_bars_chart.h"
 #include "ui/lamp_groups.h"
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
@@ -24,8 +25,8 @@ constexpr const char* kWidestNumber = "-2147483648";
 constexpr const char* kWidestTime = "0000-00-00 00-00-00";
 } // namespace
 
-ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, telemetry::LinkStatistics& statistics,
-                                       QWidget* parent)
+ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, telemetry::CellBarsModel& bars,
+                                       telemetry::LinkStatistics& statistics, QWidget* parent)
     : QDialog(parent), model_(model), linkStatistics_(statistics), alive_(std::make_shared<bool>(true)) {
   setObjectName(QStringLiteral("TSerialNum"));
   setModal(true);
@@ -62,9 +63,15 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
   right->addStretch(1);
   right->addWidget(close, 0, Qt::AlignRight);
 
+  cellBars_ = new CellBarsChart(bars, this);
+  cellBars_->setMinimumSize(300, 200);
+  auto* middle = new QVBoxLayout;
+  middle->addWidget(lamps_->alarmProtection(), 0);
+  middle->addWidget(cellBars_, 1);
+
   auto* row = new QHBoxLayout(this);
   row->addWidget(grid_, 0, Qt::AlignTop);
-  row->addWidget(lamps_->alarmProtection(), 0, Qt::AlignTop);
+  row->addLayout(middle);
   row->addLayout(right);
 
   std::weak_ptr<bool> alive = alive_;

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "telemetry/line_speed_setting.h"
 #include "ui/qt_text.h"
 
 namespace bms::ui {
@@ -72,9 +73,13 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   singlePeriod_ = periodEdit(QStringLiteral("TSBS_Cyc"), periods);
   confirm_ = new QPushButton(QStringLiteral("Confirm"), periods);
   confirm_->setObjectName(QStringLiteral("TeButton1"));
+  lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), periods);
+  lineSpeed_->setObjectName(QStringLiteral("LineSpeed"));
+  lineSpeed_->setToolTip(QStringLiteral("Polls the modules back to back instead of one per More Module period"));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral(" More Module:"), multiPeriod_);
   form->addRow(QStringLiteral("Single Module:"), singlePeriod_);
+  form->addRow(lineSpeed_);
   auto* periodRow = new QHBoxLayout(periods);
   periodRow->addLayout(form);
   periodRow->addSpacing(16);
@@ -131,6 +136,12 @@ void SettingsPage::showPeriods(const std::string& multi, const std::string& sing
     const QSignalBlocker quiet(edit);
     edit->setText(qs(*text));
   }
+}
+
+void SettingsPage::showLineSpeed(bool ticked) {
+  if (lineSpeed_->isChecked() == ticked) return;
+  const QSignalBlocker quiet(lineSpeed_);
+  lineSpeed_->setChecked(ticked);
 }
 
 void SettingsPage::showPanes(const std::vector<std::string>& sent, const std::vector<std::string>& received) {

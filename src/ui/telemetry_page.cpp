@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/view_state.h"
+#include "ui/cell_bars_chart.h"
 #include "ui/colour_legend.h"
 #include "ui/lamp_groups.h"
 #include "ui/module_number_box.h"
@@ -22,6 +23,8 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kGap = 8;
+constexpr int kCellBarsHeight = 230;
+constexpr int kCellBarsMinWidth = 480;
 constexpr const char* kExecute = "执行";
 constexpr const char* kWidestNumber = "-2147483648";
 constexpr const char* kWidestTime = "0000-00-00 00-00-00";
@@ -45,7 +48,7 @@ void putBefore(QLabel* label, int right, int top, int controlHeight, int gap = 4
 
 } // namespace
 
-TelemetryPage::TelemetryPage(telemetry::TelemetryPageModel& model, QWidget* parent)
+TelemetryPage::TelemetryPage(telemetry::TelemetryPageModel& model, telemetry::CellBarsModel& bars, QWidget* parent)
     : QWidget(parent), model_(model), alive_(std::make_shared<bool>(true)) {
   setObjectName(QStringLiteral("TelemetryPanel"));
   gridModel_ = new TextGridModel(model_.grid(), this);
@@ -59,6 +62,7 @@ TelemetryPage::TelemetryPage(telemetry::TelemetryPageModel& model, QWidget* pare
                                         [](const telemetry::AlarmProtectionRow& row) { return row.label; });
   legend_ = new ColourLegend(this);
   legend_->setObjectName(QStringLiteral("TelemetryLegend"));
+  cellBars_ = new CellBarsChart(bars, this);
   buildQueryControls();
   place();
 
@@ -160,10 +164,19 @@ void TelemetryPage::place() {
   const QSize legend = legend_->sizeHint();
   legend_->setGeometry(kMargin, bottom + 2 * kGap, legend.width(), legend.height());
 
+  // The cell bars below the lamp panels, from the alarm panel (or, where it reaches that far, the
+  // legend) to the battery state.
+  int lampsBottom = 0;
+  for (QWidget* w : {lamps_->alarmProtection(), lamps_->others(), lamps_->batteryState()})
+    lampsBottom = std::max(lampsBottom, w->geometry().bottom());
+  const int barsLeft = std::max(lamps_->alarmProtection()->geometry().left(), legend_->geometry().right() + 1 + kGap);
+  const int barsWidth = std::max(kCellBarsMinWidth, lamps_->batteryState()->geometry().right() - barsLeft);
+  cellBars_->setGeometry(barsLeft, lampsBottom + kGap, barsWidth, kCellBarsHeight);
+
   int right = 0;
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     right = std::max(right, w->geometry().right());
-  setMinimumSize(right + kMargin, legend_->geometry().bottom() + kMargin);
+  setMinimumSize(right + kMargin, std::max(legend_->geometry().bottom(), cellBars_->geometry().bottom()) + kMargin);
 }
 
 void TelemetryPage::sync() { lamps_->show(model_.lamps(), model_.gauge()); }

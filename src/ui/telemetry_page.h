@@ -1,12 +1,13 @@
 #pragma once
 // The telemetry page (TS_TSBS): the value grid SG_TSBS, the four lamp panels with the battery gauge,
-// the query controls of both modes and the colour legend. The blocks sit where the page's design
+// the query controls of both modes, the colour legend and the cell voltages as bars. The blocks sit where the page's design
 // puts them (B_Query at left 96, top 425, below the grid); the page's scroll area takes over on
 // small screens. This class shows the page model; the window connects the controls.
 
 #include <QWidget>
 #include <memory>
 
+#include "telemetry/cell_bars.h"
 #include "telemetry/telemetry_page_model.h"
 
 class QCheckBox;
@@ -18,6 +19,7 @@ class QPushButton;
 
 namespace bms::ui {
 
+class CellBarsChart;
 class ColourLegend;
 class LampGroups;
 class ModuleNumberBox;
@@ -27,12 +29,13 @@ class TextGridView;
 class TelemetryPage : public QWidget {
   Q_OBJECT
 public:
-  explicit TelemetryPage(telemetry::TelemetryPageModel& model, QWidget* parent = nullptr);
+  TelemetryPage(telemetry::TelemetryPageModel& model, telemetry::CellBarsModel& bars, QWidget* parent = nullptr);
   ~TelemetryPage() override;
 
   TextGridView* grid() const { return grid_; }
   LampGroups& lamps() const { return *lamps_; }
   ColourLegend* legend() const { return legend_; }
+  CellBarsChart* cellBars() const { return cellBars_; }
 
   // Single mode: one query of the selected address, and its automatic query.
   QPushButton* queryButton() const { return query_; }          // B_Query
@@ -62,6 +65,7 @@ private:
   TextGridView* grid_ = nullptr;
   std::unique_ptr<LampGroups> lamps_;
   ColourLegend* legend_ = nullptr;
+  CellBarsChart* cellBars_ = nullptr;
 
   QLabel* queryLabel_ = nullptr;
   QPushButton* query_ = nullptr;

@@ -45,10 +45,10 @@ TelemetryPages::TelemetryPages(MainForm& form, app::Dialogs& dialogs)
     : QObject(&form), form_(form), state_(form.state()), wiring_(state_.telemetry()), automaticQuery_(state_) {
   setObjectName(QStringLiteral("TelemetryPages"));
   keyFilter_ = new PeriodKeyFilter(dialogs, this);
-  telemetry_ = fill(form.pageContent(Page::Tsbs), new TelemetryPage(wiring_.page));
+  telemetry_ = fill(form.pageContent(Page::Tsbs), new TelemetryPage(wiring_.page, wiring_.pageBars));
   runState_ = fill(form.pageContent(Page::RunState), new RunStatePage(wiring_.runState, wiring_.statistics));
   settings_ = fill(form.pageContent(Page::PraSet), new SettingsPage);
-  detail_ = new ModuleDetailDialog(wiring_.detail, wiring_.statistics, &form);
+  detail_ = new ModuleDetailDialog(wiring_.detail, wiring_.detailBars, wiring_.statistics, &form);
 
   timer1_.setObjectName(QStringLiteral("Timer1"));
   connect(&timer1_, &QTimer::timeout, this, &TelemetryPages::onTimer1);
@@ -119,6 +119,7 @@ void TelemetryPages::bindSettings() {
           [this](const QString& text) { wiring_.settings.multiPeriodText = utf8(text); });
   connect(s->singlePeriod(), &QLineEdit::textChanged, this,
           [this](const QString& text) { wiring_.settings.singlePeriodText = utf8(text); });
+  connect(s->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) { wiring_.settings.lineSpeed = ticked; });
   connect(s->confirm(), &QPushButton::clicked, this, [this] {
     wiring_.saveSettings();
     form_.refresh();
@@ -163,6 +164,7 @@ void TelemetryPages::onPictureClicked(int slot) {
 void TelemetryPages::syncSettings() {
   settings_->showBoxes(wiring_.settings.boxes);
   settings_->showPeriods(wiring_.settings.multiPeriodText, wiring_.settings.singlePeriodText);
+  settings_->showLineSpeed(wiring_.settings.lineSpeed);
   const telemetry::AutoAddressing& a = wiring_.addressing;
   settings_->showPanes(a.sendLines(), a.receiveLines());
   settings_->showProgress(a.running(), a.progress());

@@ -148,14 +148,14 @@ TEST(ViewState, PagesCarryTheirDesignNamesAndTabCaptions) {
   }
 }
 
-TEST(ViewState, ParallelViewShowsOnlyTheRunStateAndSettingsPagesOfTheStartView) {
+TEST(ViewState, ParallelViewShowsOnlyTheRunStateSettingsAndChartPagesOfTheStartView) {
   ViewState view;
   view.applyStart();
   view.applyParallel();
   std::vector<Page> shown;
   for (Page p : kPages)
     if (view.pageVisible(p)) shown.push_back(p);
-  EXPECT_EQ(shown, (std::vector<Page>{Page::RunState, Page::Tsbs, Page::PraSet}));
+  EXPECT_EQ(shown, (std::vector<Page>{Page::RunState, Page::BusOverview, Page::Tsbs, Page::Trends, Page::PraSet}));
 }
 
 } // namespace

@@ -3,7 +3,13 @@
 // message boxes: Open Port, parallel mode, "Auto GetAddress", Yes, OK on the result, "Confirm",
 // "Execute", Yes; then polls for SECONDS and saves a picture of the run-state page. Every box is
 // clicked after it has been open for 400 ms. Prints the boxes, the polls and the largest gap
-// between two ticks. Usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] (under xvfb-run or offscreen).
+// between two ticks. Usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [--line-speed]
+// (under xvfb-run or offscreen).
+//
+// With --line-speed the settings page's "as fast as the line allows" is ticked before "Confirm", the
+// trends page of module 1 stays on the screen while polling, and every 30 s a line reports the
+// round time of the last 30 s beside the wire time of a round (64 requests and 0x92 answers at
+// 10 bits a byte), the process's CPU share of one core and its resident memory.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -15,8 +21,16 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "link/command_catalogue.h"
+#include "link/frame.h"
 #include "picture_support.h"
+#include "sim/pty_server.h"
 #include "ui/application.h"
 #include "ui/settings_page.h"
 #include "ui/telemetry_pages.h"
@@ -61,13 +75,28 @@ private:
   QElapsedTimer openFor_;
 };
 
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double residentMb() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also when piped
   bms::ui::Application application(argc, argv);
+  const bool lineSpeed = argc >= 2 && std::strcmp(argv[argc - 1], "--line-speed") == 0;
+  if (lineSpeed) --argc;
   if (argc != 3 && argc != 4) {
-    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS]\n", stderr);
+    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [--line-speed]\n", stderr);
     return 2;
   }
   const int seconds = argc == 4 ? std::atoi(argv[3]) : 70;
@@ -113,13 +142,40 @@ int main(int argc, char** argv) {
   std::printf("addressing: %d found in %lld ms; largest gap between ticks since start %lld ms\n",
               state.telemetry().foundModules, waited.elapsed(), largestGap);
   runFor(600);
+  if (lineSpeed) page.lineSpeed()->setChecked(true);
   page.confirm()->click();
   child<QCheckBox>(window, "PC_All_Query")->click();
 
   const long ticksBefore = ticks;
   largestGap = 0;
   waited.restart();
-  runFor(seconds * 1000);
+  if (!lineSpeed) {
+    runFor(seconds * 1000);
+  } else {
+    runFor(1000); // the question is answered and the run-state page shown
+    window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_Trends"));
+    const int modules = std::max(1, state.telemetry().foundModules);
+    const double wireRoundMs =
+        modules * bms::sim::PtyServer::wireMs(bms::link::kBareQuerySize + bms::link::len::kSerialTelemetry + 4u, 115200);
+    constexpr int kSampleMs = 30000;
+    for (int elapsed = 0; elapsed < seconds * 1000; elapsed += kSampleMs) {
+      const int sentBefore = state.counters.sent;
+      const double cpuBefore = cpuSeconds();
+      QElapsedTimer sample;
+      sample.start();
+      runFor(kSampleMs);
+      const double ms = static_cast<double>(sample.elapsed());
+      const double rounds = static_cast<double>(state.counters.sent - sentBefore) / modules;
+      const double roundMs = rounds > 0 ? ms / rounds : 0;
+      std::printf("at %4d s: round %.0f ms, wire %.0f ms, ratio %.3f; CPU %.1f %% of a core; RSS %.1f MB; "
+                  "%d sent, %d timed out\n",
+                  (elapsed + kSampleMs) / 1000, roundMs, wireRoundMs, roundMs / wireRoundMs,
+                  100.0 * (cpuSeconds() - cpuBefore) * 1000.0 / ms, residentMb(), state.counters.sent,
+                  state.counters.timeouts);
+    }
+    window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_RunState"));
+    runFor(500);
+  }
   int stored = 0;
   for (int slot = 0; slot < 64; ++slot) stored += state.telemetry().table.record(slot).recordTime.empty() ? 0 : 1;
   std::printf("polling %lld ms: %d sent, %d timed out, %d modules stored; %ld ticks, largest gap %lld ms; %d boxes\n",

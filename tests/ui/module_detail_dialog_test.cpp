@@ -10,6 +10,7 @@
 #include "ui/battery_gauge_widget.h"
 #include "ui/lamp.h"
 #include "ui/lamp_groups.h"
+#include "telemetry/cell_bars.h"
 #include "ui/module_detail_dialog.h"
 #include "ui/text_grid_view.h"
 
@@ -34,7 +35,8 @@ protected:
 
   telemetry::ModuleDetailModel model;
   telemetry::LinkStatistics statistics;
-  ModuleDetailDialog dialog{model, statistics};
+  telemetry::CellBarsModel bars;
+  ModuleDetailDialog dialog{model, bars, statistics};
 };
 
 TEST_F(ModuleDetailDialogTest, StartsWithTheDesignedGridAndCaption) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "telemetry/cell_bars.h"
 #include "telemetry/run_state_legend.h"
 #include "telemetry/telemetry_page_model.h"
 #include "ui/battery_gauge_widget.h"
@@ -36,7 +37,8 @@ protected:
   QString cell(int column, int row) { return page.grid()->model()->index(row, column).data().toString(); }
 
   telemetry::TelemetryPageModel model;
-  TelemetryPage page{model};
+  telemetry::CellBarsModel bars;
+  TelemetryPage page{model, bars};
 };
 
 TEST_F(TelemetryPageTest, BeforeTheFirstRecordLampsAreSilverAndTheGaugeWhite) {

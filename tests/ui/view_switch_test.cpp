@@ -17,10 +17,12 @@ Tabs visibleTabs(QTabWidget* tabs) {
   return out;
 }
 
-const Tabs kStart = {"TS_TSBS", "TS_AutoQuery", "TS_HisAlarm", "TS_Monitor"};
-const Tabs kParallel = {"TS_RunState", "TS_TSBS", "TS_PraSet"};
-const Tabs kEngineering = {"TS_TSBS", "TS_Adjust", "TS_Info", "TS_AutoQuery", "TS_TADC", "TS_HisAlarm", "TS_Monitor"};
-const Tabs kEngineeringOff = {"TS_TSBS", "TS_HisAlarm", "TS_Monitor"};
+// The trends page is in both views; the bus overview in the parallel view.
+const Tabs kStart = {"TS_TSBS", "TS_Trends", "TS_AutoQuery", "TS_HisAlarm", "TS_Monitor"};
+const Tabs kParallel = {"TS_RunState", "TS_BusOverview", "TS_TSBS", "TS_Trends", "TS_PraSet"};
+const Tabs kEngineering = {"TS_TSBS",     "TS_Trends", "TS_Adjust",   "TS_Info",
+                           "TS_AutoQuery", "TS_TADC",   "TS_HisAlarm", "TS_Monitor"};
+const Tabs kEngineeringOff = {"TS_TSBS", "TS_Trends", "TS_HisAlarm", "TS_Monitor"};
 
 class ViewSwitchTest : public WindowTest {
 protected:

@@ -56,7 +56,7 @@ TEST_F(DatabaseLogTest, CreatesTheThreeTablesInWalMode) {
                          "T3 INTEGER,T4 INTEGER,T5 INTEGER,T6 INTEGER,T7 INTEGER,T8 INTEGER,Others INTEGER,"
                          "Alarm INTEGER,Protection INTEGER,Fail INTEGER,Balance INTEGER,BattState INTEGER,"
                          "SOC INTEGER,SOCHealth INTEGER,DiscTimes INTEGER,TotalDiscSOC INTEGER";
-  EXPECT_EQ(columnsOf(db, "NoModule"), "RecordTime DATETIME," + values);
+  EXPECT_EQ(columnsOf(db, "NoModule"), "RecordTime DATETIME," + values + ",Address INTEGER");
   EXPECT_EQ(columnsOf(db, "SingleModule"), "RecordTime DATETIME,SerialNO TEXT," + values);
   EXPECT_EQ(columnsOf(db, "MoreModule"), "RecordTime DATETIME,SerialNO TEXT," + values);
   EXPECT_EQ(db.scalar("PRAGMA journal_mode").toString(), "wal");

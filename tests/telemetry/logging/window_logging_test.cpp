@@ -36,7 +36,7 @@ protected:
     folders.create();
     routing.display = [this](const TelemetryRecord& record, TelemetrySource) { page.show(record, clock.now(), "5"); };
     logging = std::make_unique<RecordLogging>(folders, clock, status, info);
-    logging->attach(routing, table, page, [this] { return automaticQuery; });
+    logging->attach(routing, table, page, state, [this] { return automaticQuery; });
     logging->connectDatabase(link::PrivateProfile());
   }
 

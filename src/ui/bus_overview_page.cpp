@@ -1,0 +1,114 @@
+#include "ui/bus_overview_page.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "ui/qt_text.h"
+
+namespace bms::ui {
+
+namespace {
+const QColor kWorst("#f4b6b6");
+} // namespace
+
+// The overview's rows for the table view; sorting goes back to the overview.
+class OverviewTableModel : public QAbstractTableModel {
+public:
+  OverviewTableModel(telemetry::BusOverview& overview, QObject* parent)
+      : QAbstractTableModel(parent), overview_(overview) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(overview_.rows().size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(telemetry::kOverviewColumns);
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid()) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<telemetry::OverviewColumn>(index.column());
+    switch (role) {
+    case Qt::DisplayRole: return qs(overview_.text(row, column));
+    case Qt::BackgroundRole: return overview_.worst(row, column) ? QVariant(kWorst) : QVariant();
+    case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
+    case Qt::UserRole: return overview_.rows()[row].slot;
+    default: return {};
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return qs(telemetry::overviewHeader(static_cast<telemetry::OverviewColumn>(section)));
+  }
+  void sort(int column, Qt::SortOrder order) override {
+    if (column < 0 || column >= columnCount()) return;
+    emit layoutAboutToBeChanged();
+    overview_.sortBy(static_cast<telemetry::OverviewColumn>(column), order == Qt::AscendingOrder);
+    emit layoutChanged();
+  }
+  // The view keeps its scroll position unless the rows came or went.
+  void reload(int rowsBefore) {
+    if (rowsBefore != rowCount()) {
+      beginResetModel();
+      endResetModel();
+    } else if (rowsBefore > 0) {
+      emit dataChanged(index(0, 0), index(rowsBefore - 1, columnCount() - 1));
+    }
+  }
+
+private:
+  telemetry::BusOverview& overview_;
+};
+
+BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* parent)
+    : QWidget(parent), overview_(overview) {
+  setObjectName(QStringLiteral("BusOverviewPanel"));
+  model_ = new OverviewTableModel(overview_, this);
+  table_ = new QTableView(this);
+  table_->setObjectName(QStringLiteral("SG_BusOverview"));
+  table_->setModel(model_);
+  // A click on a header sorts by that column, a second click the other way.
+  QHeaderView* header = table_->horizontalHeader();
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  header->setSortIndicator(static_cast<int>(overview_.sortColumn()),
+                           overview_.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+  connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
+    const bool again = column == static_cast<int>(overview_.sortColumn());
+    const bool ascending = again ? !overview_.ascending() : true;
+    model_->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+  });
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(22);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->horizontalHeader()->setMinimumSectionSize(70);
+  table_->setCursor(Qt::PointingHandCursor);
+  connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
+    if (index.isValid()) emit rowClicked(model_->data(index, Qt::UserRole).toInt());
+  });
+
+  auto* hint = new QLabel(
+      QStringLiteral("The modules of the bus with their last records; the worst of each column is marked. "
+                     "Click a header to sort, a row to see the module's record."),
+      this);
+  hint->setWordWrap(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addWidget(hint);
+  layout->addWidget(table_, 1);
+  setMinimumSize(640, 360);
+}
+
+void BusOverviewPage::sync(const std::function<void()>& refresh) {
+  const int rowsBefore = model_->rowCount();
+  if (refresh) refresh();
+  model_->reload(rowsBefore);
+}
+
+} // namespace bms::ui

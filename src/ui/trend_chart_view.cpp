@@ -1,0 +1,115 @@
+#include "ui/trend_chart_view.h"
+
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace bms::ui {
+
+namespace {
+constexpr double kWheelStep = 0.8; // one notch of the wheel forward: 80 % of the range
+} // namespace
+
+TrendChartView::TrendChartView(const QString& title, const QString& unit, const QStringList& names,
+                               const QList<QColor>& colours, QWidget* parent)
+    : QChartView(new QChart, parent) {
+  QChart* c = chart();
+  c->setTitle(title);
+  c->setMargins(QMargins(2, 2, 2, 2));
+  c->setBackgroundRoundness(0);
+  c->legend()->setVisible(names.size() > 1);
+  c->legend()->setAlignment(Qt::AlignTop);
+  axisX_ = new QDateTimeAxis(c);
+  axisX_->setTickCount(7);
+  axisY_ = new QValueAxis(c);
+  axisY_->setTitleText(unit);
+  axisY_->setLabelFormat(QStringLiteral("%d"));
+  c->addAxis(axisX_, Qt::AlignBottom);
+  c->addAxis(axisY_, Qt::AlignLeft);
+  for (qsizetype i = 0; i < names.size(); ++i) {
+    auto* line = new QLineSeries(c);
+    line->setName(names[i]);
+    QPen pen(colours.value(i, Qt::darkBlue));
+    pen.setWidthF(1.5);
+    line->setPen(pen);
+    c->addSeries(line);
+    line->attachAxis(axisX_);
+    line->attachAxis(axisY_);
+    lines_.push_back(line);
+  }
+  setRenderHint(QPainter::Antialiasing);
+  setMinimumHeight(150);
+  setCursor(Qt::OpenHandCursor);
+}
+
+void TrendChartView::setTimeRange(qint64 fromMs, qint64 toMs, const QString& format) {
+  axisX_->setFormat(format);
+  axisX_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+}
+
+void TrendChartView::fitValues() {
+  bool any = false;
+  double low = 0, high = 0;
+  for (const QLineSeries* line : lines_) {
+    for (const QPointF& p : line->points()) {
+      low = any ? std::min(low, p.y()) : p.y();
+      high = any ? std::max(high, p.y()) : p.y();
+      any = true;
+    }
+  }
+  if (!any) {
+    axisY_->setRange(0, 1);
+    return;
+  }
+  const double margin = std::max(1.0, (high - low) * 0.08);
+  axisY_->setRange(std::floor(low - margin), std::ceil(high + margin));
+  axisY_->applyNiceNumbers();
+}
+
+qint64 TrendChartView::timeAt(const QPoint& pos) const {
+  const QPointF value = chart()->mapToValue(mapToScene(pos), lines_.empty() ? nullptr : lines_.front());
+  return static_cast<qint64>(value.x());
+}
+
+void TrendChartView::wheelEvent(QWheelEvent* event) {
+  const int notches = event->angleDelta().y() / 120;
+  if (notches == 0) {
+    event->ignore();
+    return;
+  }
+  emit zoomRequested(std::pow(kWheelStep, notches), timeAt(event->position().toPoint()));
+  event->accept();
+}
+
+void TrendChartView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QChartView::mousePressEvent(event);
+  dragFrom_ = event->position().toPoint();
+  setCursor(Qt::ClosedHandCursor);
+  event->accept();
+}
+
+void TrendChartView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragFrom_) return QChartView::mouseMoveEvent(event);
+  const QPoint now = event->position().toPoint();
+  // Dragging to the right brings earlier times into view.
+  const qint64 delta = timeAt(*dragFrom_) - timeAt(now);
+  if (delta != 0) {
+    dragFrom_ = now;
+    emit panRequested(delta);
+  }
+  event->accept();
+}
+
+void TrendChartView::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragFrom_) return QChartView::mouseReleaseEvent(event);
+  dragFrom_.reset();
+  setCursor(Qt::OpenHandCursor);
+  event->accept();
+}
+
+} // namespace bms::ui

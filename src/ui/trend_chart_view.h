@@ -1,0 +1,54 @@
+#pragma once
+// One chart of the trends page (Qt Charts): line series over a time axis. The mouse wheel asks to
+// zoom about the time under the pointer and a drag asks to pan; the page applies both to all its
+// charts at once, so they keep one time range.
+
+#include <QChartView>
+#include <QDateTime>
+#include <QPoint>
+#include <optional>
+#include <vector>
+
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+namespace bms::ui {
+
+class TrendChartView : public QChartView {
+  Q_OBJECT
+public:
+  // One line per name, in the given colours; `unit` titles the value axis.
+  TrendChartView(const QString& title, const QString& unit, const QStringList& names, const QList<QColor>& colours,
+                 QWidget* parent = nullptr);
+
+  QLineSeries* line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
+  int lineCount() const { return static_cast<int>(lines_.size()); }
+  QDateTimeAxis* timeAxis() const { return axisX_; }
+  QValueAxis* valueAxis() const { return axisY_; }
+
+  // The time range of the axis (ms since the epoch) and the values' range with a margin.
+  void setTimeRange(qint64 fromMs, qint64 toMs, const QString& format);
+  void fitValues();
+
+  // Epoch ms of the time axis at a point of the view.
+  qint64 timeAt(const QPoint& pos) const;
+
+signals:
+  void zoomRequested(double factor, qint64 anchorMs);
+  void panRequested(qint64 deltaMs);
+
+protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  std::vector<QLineSeries*> lines_;
+  QDateTimeAxis* axisX_ = nullptr;
+  QValueAxis* axisY_ = nullptr;
+  std::optional<QPoint> dragFrom_;
+};
+
+} // namespace bms::ui

@@ -1,0 +1,250 @@
+#include "ui/trends_page.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <fstream>
+
+#include "app/charts_wiring.h"
+#include "app/dialogs.h"
+#include "trends/local_time.h"
+#include "ui/qt_text.h"
+#include "ui/trend_chart_view.h"
+
+namespace bms::ui {
+
+namespace {
+
+using trends::TrendSeries;
+using trends::TrendSpan;
+
+struct ChartSpec {
+  const char* title;
+  const char* unit;
+  std::vector<TrendSeries> series;
+};
+
+const std::array<ChartSpec, TrendsPage::kCharts> kChartSpecs = {{
+    {"Pack voltage", "mV", {TrendSeries::PackVoltage}},
+    {"Current", "mA", {TrendSeries::Current}},
+    {"SOC", "%", {TrendSeries::Soc}},
+    {"Cell voltage", "mV", {TrendSeries::HighestCell, TrendSeries::LowestCell}},
+    {"Temperature", "Degree", {TrendSeries::HighestTemperature, TrendSeries::LowestTemperature}},
+}};
+
+const QList<QColor> kLineColours = {QColor("#c0392b"), QColor("#2471a3")};
+const QColor kSingleColour("#1e8449");
+
+constexpr std::array<const char*, 3> kSpanCaptions = {"1 h", "8 h", "24 h"};
+
+// Points drawn per line at most: about two for each pixel of the chart's width.
+int maxPoints(const QWidget* chart) { return std::max(200, 2 * chart->width()); }
+
+QString axisFormat(std::int64_t widthSeconds) {
+  if (widthSeconds <= 15 * 60) return QStringLiteral("HH:mm:ss");
+  if (widthSeconds <= 12 * 3600) return QStringLiteral("HH:mm");
+  return QStringLiteral("dd HH:mm");
+}
+
+} // namespace
+
+TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::filesystem::path exportFolder,
+                       QWidget* parent)
+    : QWidget(parent), wiring_(charts), model_(charts.trends), dialogs_(dialogs),
+      exportFolder_(std::move(exportFolder)) {
+  setObjectName(QStringLiteral("TrendsPanel"));
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Module:"), this));
+  moduleBox_ = new QComboBox(this);
+  moduleBox_->setObjectName(QStringLiteral("TrendsModule"));
+  for (int n = 1; n <= 64; ++n) moduleBox_->addItem(QString::number(n), n);
+  moduleBox_->setMaxVisibleItems(16);
+  moduleLabel_ = new QLabel(this);
+  moduleLabel_->setObjectName(QStringLiteral("TrendsAddress"));
+  top->addWidget(moduleBox_);
+  top->addWidget(moduleLabel_);
+  top->addSpacing(16);
+
+  auto* group = new QButtonGroup(this);
+  for (std::size_t i = 0; i < spans_.size(); ++i) {
+    auto* b = new QPushButton(QString::fromLatin1(kSpanCaptions[i]), this);
+    b->setObjectName(QStringLiteral("TrendsSpan%1").arg(i));
+    b->setCheckable(true);
+    group->addButton(b);
+    top->addWidget(b);
+    spans_[i] = b;
+    connect(b, &QPushButton::clicked, this, [this, i] { chooseSpan(static_cast<TrendSpan>(i)); });
+  }
+  spans_[static_cast<std::size_t>(model_.range().span())]->setChecked(true);
+  wholeSpan_ = new QPushButton(QStringLiteral("Whole Span"), this);
+  wholeSpan_->setObjectName(QStringLiteral("TrendsWholeSpan"));
+  wholeSpan_->setToolTip(QStringLiteral("Mouse wheel: zoom; drag: pan"));
+  top->addWidget(wholeSpan_);
+  top->addSpacing(16);
+  png_ = new QPushButton(QStringLiteral("Save PNG"), this);
+  png_->setObjectName(QStringLiteral("TrendsSavePng"));
+  csv_ = new QPushButton(QStringLiteral("Save CSV"), this);
+  csv_->setObjectName(QStringLiteral("TrendsSaveCsv"));
+  top->addWidget(png_);
+  top->addWidget(csv_);
+  top->addStretch(1);
+
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("TrendsStatus"));
+  status_->setTextFormat(Qt::PlainText);
+
+  chartArea_ = new QWidget(this);
+  chartArea_->setObjectName(QStringLiteral("TrendsCharts"));
+  auto* grid = new QGridLayout(chartArea_);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(4);
+  for (std::size_t i = 0; i < charts_.size(); ++i) {
+    const ChartSpec& spec = kChartSpecs[i];
+    QStringList names;
+    for (TrendSeries s : spec.series) names << qs(trends::seriesName(s));
+    auto* view = new TrendChartView(QString::fromLatin1(spec.title), QString::fromLatin1(spec.unit), names,
+                                    spec.series.size() > 1 ? kLineColours : QList<QColor>{kSingleColour}, chartArea_);
+    view->setObjectName(QStringLiteral("TrendChart%1").arg(i));
+    charts_[i] = view;
+    // Two a row; the last one the whole width.
+    const int row = static_cast<int>(i) / 2, column = static_cast<int>(i) % 2;
+    grid->addWidget(view, row, column, 1, i + 1 == charts_.size() ? 2 : 1);
+    connect(view, &TrendChartView::zoomRequested, this, &TrendsPage::zoom);
+    connect(view, &TrendChartView::panRequested, this, &TrendsPage::pan);
+  }
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->addLayout(top);
+  column->addWidget(status_);
+  column->addWidget(chartArea_, 1);
+  setMinimumSize(760, 520);
+
+  connect(moduleBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index < 0) return;
+    wiring_.chosenAddress = moduleBox_->itemData(index).toInt();
+    model_.select(wiring_.chosenAddress);
+    sync(true);
+  });
+  connect(wholeSpan_, &QPushButton::clicked, this, [this] {
+    model_.range().reset();
+    sync(true);
+  });
+  connect(png_, &QPushButton::clicked, this, [this] { exportTo(true); });
+  connect(csv_, &QPushButton::clicked, this, [this] { exportTo(false); });
+  setParallel(false);
+}
+
+void TrendsPage::setParallel(bool parallel) {
+  parallel_ = parallel;
+  moduleBox_->setVisible(parallel);
+  moduleLabel_->setVisible(!parallel);
+  if (parallel && moduleBox_->currentData().toInt() != wiring_.chosenAddress) {
+    const QSignalBlocker quiet(moduleBox_);
+    moduleBox_->setCurrentIndex(std::max(0, moduleBox_->findData(wiring_.chosenAddress)));
+  }
+  sync(true);
+}
+
+void TrendsPage::chooseSpan(TrendSpan span) {
+  model_.range().setSpan(span);
+  sync(true);
+}
+
+qint64 TrendsPage::epochMs(std::int64_t localSeconds) const { return localSeconds * 1000 + offsetMs_; }
+
+std::int64_t TrendsPage::localSecondsOf(qint64 epochMs) const { return (epochMs - offsetMs_) / 1000; }
+
+void TrendsPage::zoom(double factor, qint64 anchorMs) {
+  const std::int64_t now = wiring_.now();
+  model_.range().zoom(factor, localSecondsOf(anchorMs), now);
+  sync(true);
+}
+
+void TrendsPage::pan(qint64 deltaMs) {
+  panRemainder_ += deltaMs;
+  const qint64 seconds = panRemainder_ / 1000;
+  if (seconds == 0) return;
+  panRemainder_ -= seconds * 1000;
+  model_.range().pan(seconds, wiring_.now());
+  sync(true);
+}
+
+void TrendsPage::sync(bool force) {
+  const int module = wiring_.trendsAddress(parallel_);
+  moduleLabel_->setText(QStringLiteral("address %1 (the selected address)").arg(module));
+  for (std::size_t i = 0; i < spans_.size(); ++i)
+    spans_[i]->setChecked(static_cast<std::size_t>(model_.range().span()) == i);
+  wholeSpan_->setEnabled(model_.range().zoomed());
+
+  const std::int64_t now = wiring_.now();
+  const trends::TimeRange range = model_.range().shown(now);
+  if (!force && range == drawnRange_ && model_.revision() == drawnRevision_) return;
+  drawnRange_ = range;
+  drawnRevision_ = model_.revision();
+
+  // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
+  const link::DateTime end = trends::dateTimeOf(range.to);
+  const QDateTime local(QDate(end.year, end.month, end.day), QTime(end.hour, end.minute, end.second));
+  offsetMs_ = local.toMSecsSinceEpoch() - range.to * 1000;
+
+  const std::vector<trends::TrendPoint> points = model_.points(range);
+  for (std::size_t i = 0; i < charts_.size(); ++i) {
+    TrendChartView* view = charts_[i];
+    const std::size_t limit = static_cast<std::size_t>(maxPoints(view));
+    for (std::size_t s = 0; s < kChartSpecs[i].series.size(); ++s) {
+      QList<QPointF> line;
+      for (const trends::SeriesPoint& p : trends::seriesPoints(points, kChartSpecs[i].series[s], range, limit))
+        line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
+      view->line(static_cast<int>(s))->replace(line);
+    }
+    view->setTimeRange(epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
+    view->fitValues();
+  }
+  syncStatus(points.size());
+}
+
+void TrendsPage::syncStatus(std::size_t points) {
+  QString text = QStringLiteral("Module %1: %2 points shown").arg(wiring_.trendsAddress(parallel_)).arg(points);
+  switch (model_.historyState()) {
+  case trends::HistoryState::None: break;
+  case trends::HistoryState::Loading: text += QStringLiteral("; reading the record log..."); break;
+  case trends::HistoryState::Loaded:
+    text += QStringLiteral("; %1 from the record log (read in %2 ms)")
+                .arg(model_.historySize())
+                .arg(wiring_.lastHistoryReadMs());
+    break;
+  case trends::HistoryState::Failed:
+    text += QStringLiteral("; the record log could not be read: ") + qs(model_.historyError());
+    break;
+  }
+  if (model_.range().zoomed() || !model_.range().following()) text += QStringLiteral("; zoomed");
+  status_->setText(text);
+}
+
+bool TrendsPage::saveCsv(const std::filesystem::path& file) {
+  const std::string text = trends::trendsCsv(model_.points(model_.range().shown(wiring_.now())));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool TrendsPage::savePng(const std::filesystem::path& file) { return chartArea_->grab().save(qsPath(file), "PNG"); }
+
+void TrendsPage::exportTo(bool png) {
+  const auto file = png ? dialogs_.chooseSaveFile("Save the trends as a picture", "PNG picture|*.png", exportFolder_)
+                        : dialogs_.chooseSaveFile("Save the trends as CSV", "CSV file|*.csv", exportFolder_);
+  if (!file) return;
+  if (!(png ? savePng(*file) : saveCsv(*file))) dialogs_.inform("Fail to write " + file->string() + "!");
+}
+
+} // namespace bms::ui

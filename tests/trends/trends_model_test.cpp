@@ -1,0 +1,223 @@
+// The trends of the modules without a window: record times as numbers, rings of fixed size, the
+// history asked for and merged with the ring, series thinned for a chart, the CSV text.
+
+#include <gtest/gtest.h>
+
+#include "telemetry/cell_bars.h"
+#include "trends/local_time.h"
+#include "trends/trends_model.h"
+
+namespace bms::trends {
+namespace {
+
+TrendPoint at(std::int64_t time, std::int32_t pack = 52000) {
+  TrendPoint p;
+  p.time = time;
+  p.packMv = pack;
+  p.hasCells = true;
+  p.highestCellMv = 3310;
+  p.lowestCellMv = 3290;
+  return p;
+}
+
+std::vector<std::int64_t> times(const std::vector<TrendPoint>& points) {
+  std::vector<std::int64_t> out;
+  for (const TrendPoint& p : points) out.push_back(p.time);
+  return out;
+}
+
+TEST(LocalTime, ReadsTheDatabaseAndRecordTimeFormsAndRefusesTheRest) {
+  const std::int64_t base = localSeconds({2026, 12, 13, 9, 5, 7});
+  struct Case {
+    const char* text;
+    std::optional<std::int64_t> seconds;
+  };
+  const Case cases[] = {
+      {"2026-12-13 09:05:07", base},
+      {"2026-12-13T09:05:07", base},
+      {"2026-12-13 09-05-07", base}, // the record time of the CSV files
+      {"2026-12-13 09:05", base - 7},
+      {"2026-12-13", base - (9 * 3600 + 5 * 60 + 7)},
+      {"2024-02-29 00:00:00", localSeconds({2024, 2, 29, 0, 0, 0})},
+      {"2026-02-29", std::nullopt},
+      {"2026-12-13 24:00:00", std::nullopt},
+      {"2026-12-13 09:60", std::nullopt},
+      {"2026-12-13 09:05:07x", std::nullopt},
+      {"2026-12-13 -9:05", std::nullopt},
+      {"2026-12-13 09:05-07", std::nullopt},
+      {"13.12.2026", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseLocalTime(c.text), c.seconds) << c.text;
+  EXPECT_EQ(localSeconds({2026, 12, 14, 0, 0, 0}) - localSeconds({2026, 12, 13, 0, 0, 0}), 86400);
+  EXPECT_EQ(databaseTimeText(base), "2026-12-13 09:05:07");
+  EXPECT_EQ(databaseTimeText(localSeconds({1969, 12, 31, 23, 59, 59})), "1969-12-31 23:59:59");
+}
+
+TEST(TrendPoint, TakesTheExtremesOfThePresentCellsAndOfTheTemperatures) {
+  telemetry::TelemetryRecord r;
+  r.packMv = 52100;
+  r.currentMa = -1500;
+  r.soc = 57;
+  r.cellMv.fill(3300);
+  r.cellMv[3] = 3250;
+  r.cellMv[9] = telemetry::kNoCell;
+  r.temperatures = {20, 21, -5, 30, 22, 22, 22, 22};
+  const TrendPoint p = trendPoint(100, r);
+  EXPECT_EQ(p.highestCellMv, 3300);
+  EXPECT_EQ(p.lowestCellMv, 3250);
+  EXPECT_EQ(p.highestTemperature, 30);
+  EXPECT_EQ(p.lowestTemperature, -5);
+
+  // The same from the 37 values of a database row.
+  std::array<std::int64_t, 37> values{};
+  values[0] = 52100;
+  for (std::size_t c = 0; c < 16; ++c) values[2 + c] = r.cellMv[c];
+  values[18] = -1500;
+  for (std::size_t t = 0; t < 8; ++t) values[19 + t] = r.temperatures[t];
+  values[33] = 57;
+  EXPECT_EQ(trendPoint(100, std::span<const std::int64_t, 37>(values)), p);
+
+  r.cellMv.fill(telemetry::kNoCell);
+  const TrendPoint none = trendPoint(100, r);
+  EXPECT_FALSE(value(none, TrendSeries::HighestCell));
+  EXPECT_EQ(value(none, TrendSeries::Soc), 57);
+}
+
+TEST(TrendRing, KeepsTheNewestPointsOfAFixedNumber) {
+  TrendRing ring(3);
+  for (int t = 1; t <= 7; ++t) ring.push(at(t));
+  EXPECT_EQ(ring.size(), 3u);
+  EXPECT_EQ(ring.oldest().time, 5);
+  EXPECT_EQ(ring.newest().time, 7);
+  EXPECT_EQ(ring.dropped(), 4u);
+}
+
+TEST(TrendsModel, MemoryStaysBoundedHoweverLongItRuns) {
+  TrendsModel model(100);
+  // A day of every address at one record a second would be millions of points.
+  for (std::int64_t t = 0; t < 2000; ++t)
+    for (int address = -1; address <= TrendsModel::kMaxAddress + 1; ++address) model.add(address, at(t));
+  for (int address = 0; address <= TrendsModel::kMaxAddress; ++address) {
+    ASSERT_NE(model.ring(address), nullptr);
+    EXPECT_EQ(model.ring(address)->size(), 100u);
+    EXPECT_EQ(model.ring(address)->capacity(), 100u);
+  }
+  EXPECT_EQ(model.ring(-1), nullptr);
+  EXPECT_EQ(model.ring(TrendsModel::kMaxAddress + 1), nullptr);
+}
+
+// The shown module's history is asked for once per span, merged before the ring, and asked for
+// again only when the ring has let go of points the history does not reach.
+class TrendsHistory : public ::testing::Test {
+protected:
+  static constexpr std::int64_t kNow = 1'000'000;
+  TrendsModel model{5};
+
+  HistoryResult answer(const HistoryRequest& r, std::vector<std::int64_t> pointTimes) {
+    HistoryResult result{r.id, {}, {}};
+    for (std::int64_t t : pointTimes) result.points.push_back(at(t));
+    return result;
+  }
+};
+
+TEST_F(TrendsHistory, AsksForTheSpanOfTheShownModuleOnceAndMergesItBeforeTheRing) {
+  EXPECT_FALSE(model.historyToLoad(kNow)) << "no module shown";
+  model.select(3);
+  const auto request = model.historyToLoad(kNow);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->address, 3);
+  EXPECT_EQ(request->from, kNow - 3600);
+  EXPECT_EQ(request->to, kNow);
+  EXPECT_FALSE(model.historyToLoad(kNow + 1)) << "one read at a time";
+
+  // Records arrive meanwhile; the log has some of them too (written after the read began).
+  model.add(3, at(kNow - 10));
+  model.add(3, at(kNow - 5));
+  model.add(4, at(kNow - 7)); // another module
+  ASSERT_TRUE(model.historyLoaded(answer(*request, {kNow - 4000, kNow - 3000, kNow - 100, kNow - 10}), kNow));
+  EXPECT_EQ(model.historyState(), HistoryState::Loaded);
+
+  // History up to the ring's oldest point, then the ring; nothing twice.
+  EXPECT_EQ(times(model.points({kNow - 3600, kNow})), (std::vector<std::int64_t>{kNow - 3000, kNow - 100, kNow - 10, kNow - 5}));
+  EXPECT_EQ(times(model.points({kNow - 200, kNow - 6})), (std::vector<std::int64_t>{kNow - 100, kNow - 10}));
+  EXPECT_FALSE(model.historyToLoad(kNow + 60)) << "what is held covers the span";
+
+  // A longer span reaches further back: asked for again.
+  model.range().setSpan(TrendSpan::Hours8);
+  const auto longer = model.historyToLoad(kNow + 60);
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(longer->from, kNow + 60 - 8 * 3600);
+}
+
+TEST_F(TrendsHistory, AsksAgainOnceTheRingHasLetGoOfPointsTheHistoryDoesNotReach) {
+  model.select(1);
+  const auto first = model.historyToLoad(kNow);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(model.historyLoaded(answer(*first, {kNow - 50}), kNow));
+  for (int i = 1; i <= 5; ++i) model.add(1, at(kNow + i)); // fills the ring of 5
+  EXPECT_FALSE(model.historyToLoad(kNow + 10));
+  model.add(1, at(kNow + 6)); // the point at kNow + 1 goes: the log has it, the history does not
+  const auto again = model.historyToLoad(kNow + 10);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->to, kNow + 10);
+}
+
+TEST_F(TrendsHistory, AnAnswerForAModuleNoLongerShownIsDroppedAndAFailureIsRetriedLater) {
+  model.select(1);
+  const auto forOne = model.historyToLoad(kNow);
+  model.select(2);
+  const auto forTwo = model.historyToLoad(kNow);
+  ASSERT_TRUE(forOne && forTwo);
+  EXPECT_FALSE(model.historyLoaded(answer(*forOne, {kNow - 10}), kNow));
+  EXPECT_EQ(model.historySize(), 0u);
+
+  HistoryResult failed{forTwo->id, {}, "database is locked"};
+  EXPECT_TRUE(model.historyLoaded(std::move(failed), kNow));
+  EXPECT_EQ(model.historyState(), HistoryState::Failed);
+  EXPECT_EQ(model.historyError(), "database is locked");
+  EXPECT_FALSE(model.historyToLoad(kNow + TrendsModel::kRetrySeconds - 1));
+  EXPECT_TRUE(model.historyToLoad(kNow + TrendsModel::kRetrySeconds));
+}
+
+TEST_F(TrendsHistory, TheRevisionTellsThePageWhenTheShownModuleChanged) {
+  model.select(1);
+  const auto before = model.revision();
+  model.add(2, at(kNow));
+  EXPECT_EQ(model.revision(), before);
+  model.add(1, at(kNow));
+  EXPECT_GT(model.revision(), before);
+}
+
+TEST(SeriesPoints, ThinsALongSeriesToTheLowestAndHighestOfEachSlice) {
+  std::vector<TrendPoint> points;
+  for (std::int64_t t = 0; t < 1000; ++t) points.push_back(at(t, 52000 + static_cast<std::int32_t>(t % 10)));
+  points[500].packMv = 40000; // a dip of one record
+  const auto all = seriesPoints(points, TrendSeries::PackVoltage, {0, 999}, 2000);
+  EXPECT_EQ(all.size(), 1000u);
+  const auto thin = seriesPoints(points, TrendSeries::PackVoltage, {0, 999}, 100);
+  EXPECT_LE(thin.size(), 100u);
+  EXPECT_GE(thin.size(), 90u);
+  EXPECT_TRUE(std::is_sorted(thin.begin(), thin.end(), [](auto& a, auto& b) { return a.time < b.time; }));
+  EXPECT_NE(std::find(thin.begin(), thin.end(), SeriesPoint{500, 40000}), thin.end()) << "the dip stays";
+  // Outside the range nothing; a point without cells has no cell value.
+  points[10].hasCells = false;
+  EXPECT_EQ(seriesPoints(points, TrendSeries::LowestCell, {5, 14}, 100).size(), 9u);
+}
+
+TEST(TrendsCsv, OneLinePerPointAsTheRecordFilesAreWritten) {
+  TrendPoint p = at(localSeconds({2026, 12, 13, 9, 5, 7}));
+  p.currentMa = -1500;
+  p.soc = 57;
+  p.highestTemperature = 31;
+  p.lowestTemperature = -2;
+  TrendPoint noCells = p;
+  noCells.hasCells = false;
+  EXPECT_EQ(trendsCsv({p, noCells}),
+            "RecordTime,PACK,I,SOC,CellMax,CellMin,TempMax,TempMin,\r\n"
+            "2026-12-13 09:05:07,52000,-1500,57,3310,3290,31,-2,\r\n"
+            "2026-12-13 09:05:07,52000,-1500,57,,,31,-2,\r\n");
+}
+
+} // namespace
+} // namespace bms::trends

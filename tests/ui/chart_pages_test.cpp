@@ -1,0 +1,212 @@
+// The chart pages in the window on the simulated bus: a parallel poll adds a point to the chosen
+// module's trends for each record and lists the polled slots in the overview; the automatic query's
+// records come back from the record log after a restart; the wheel zooms and a drag pans all charts;
+// the shown range goes out as CSV.
+
+#include <QApplication>
+#include <QDateTimeAxis>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QThread>
+#include <QWheelEvent>
+#include <QImage>
+#include <QLineEdit>
+
+#include "app/charts_wiring.h"
+#include "telemetry/logging/logging_fixture.h"
+#include "link/system_clock.h"
+#include "trends/local_time.h"
+#include "ui/chart_pages.h"
+#include "ui/bus_overview_page.h"
+#include "ui/telemetry_window_fixture.h"
+#include "ui/trend_chart_view.h"
+#include "ui/trends_page.h"
+
+namespace bms::ui::test {
+namespace {
+
+class ChartPagesTest : public TelemetryWindowTest {
+protected:
+  ChartPages& charts() { return *window->findChild<ChartPages*>(QStringLiteral("ChartPages")); }
+  TrendsPage& trends() { return *charts().trendsPage(); }
+  QLineSeries* packLine() { return trends().chart(0)->line(0); }
+  std::vector<double> packValues() {
+    std::vector<double> values;
+    for (const QPointF& p : packLine()->points()) values.push_back(p.y());
+    return values;
+  }
+  void showPage(const char* name) {
+    window->pageControl()->setCurrentWidget(find<QWidget>(name));
+    QApplication::processEvents();
+  }
+  // The record time moves on a second.
+  void nextSecond() {
+    clock.time.second += 1;
+    if (clock.time.second == 60) {
+      clock.time.second = 0;
+      clock.time.minute += 1;
+    }
+  }
+  // Ticks (in real time as well, for the history loader's thread) until `done`.
+  bool tickAndWait(const std::function<bool()>& done, int ms = 5000) {
+    return waitUntil(
+        [&] {
+          clock.ms += 10;
+          window->pollTick();
+          return done();
+        },
+        ms);
+  }
+};
+
+TEST_F(ChartPagesTest, ParallelPollAddsAPointToTheChosenModulesTrendsForEachRecord) {
+  startWindow();
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2});
+  showPage("TS_Trends");
+  trends().moduleBox()->setCurrentIndex(trends().moduleBox()->findData(2));
+  dialogs.answers = {true};
+  allQuery()->click();
+  showPage("TS_Trends"); // the query shows the run-state page
+
+  const app::ChartsWiring& wiring = state().charts();
+  for (std::size_t n = 1; n <= 4; ++n) {
+    ASSERT_TRUE(tickUntil([&] { return wiring.trends.ring(2) && wiring.trends.ring(2)->size() == n; }, 400)) << n;
+    const std::int32_t pack = state().telemetry().table.record(1).values[0];
+    // Drawn at the next redraw, not from the receive path.
+    ASSERT_TRUE(tickUntil([&] { return packLine()->count() == static_cast<qsizetype>(n); },
+                          2 * ChartPages::kRedrawMs / 10))
+        << n;
+    EXPECT_EQ(packLine()->points().back().y(), pack);
+    EXPECT_EQ(packLine()->points().back().x(),
+              trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch()); // the newest point at the right end
+    nextSecond();
+  }
+  EXPECT_EQ(trends().chart(3)->line(0)->count(), 4); // highest cell
+  EXPECT_EQ(trends().chart(4)->line(1)->count(), 4); // lowest temperature
+  EXPECT_NE(trends().status()->text().indexOf("Module 2: 4 points"), -1) << trends().status()->text().toStdString();
+
+  showPage("TS_BusOverview");
+  QTableView* table = charts().overviewPage()->table();
+  ASSERT_TRUE(tickUntil([&] { return table->model()->rowCount() == 2; }, 50));
+  QStringList modules;
+  for (int r = 0; r < 2; ++r) modules << table->model()->index(r, 0).data().toString();
+  modules.sort();
+  EXPECT_EQ(modules, (QStringList{"01", "02"}));
+}
+
+// The record log stamps its rows with the computer's time; so must the window's clock here, while the
+// test still moves the ticks.
+class WallTimeClock : public link::Clock {
+public:
+  explicit WallTimeClock(const bms::test::FixedClock& ticks) : ticks_(ticks) {}
+  link::DateTime now() const override { return link::SystemClock().now(); }
+  std::int64_t monotonicMs() const override { return ticks_.ms; }
+
+private:
+  const bms::test::FixedClock& ticks_;
+};
+
+TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestart) {
+  WallTimeClock wallTime(clock);
+  windowClock = &wallTime;
+  startWindow();
+  openSimAndLogIn();
+  const int address = state().linkState().selectedAddress;
+  TelemetryPage& telemetry = *window->telemetryPages()->telemetryPage();
+  telemetry.autoQueryInterval()->setText("100"); // Timer1 stays out of the way while the test ticks it
+  telemetry.autoQuery()->click();
+  std::vector<trends::TrendPoint> logged;
+  for (int n = 1; n <= 5; ++n) {
+    const auto before = state().recordLogging().autoQuery.recordCounter();
+    window->telemetryPages()->automaticQuery().tick("100");
+    ASSERT_TRUE(tickUntil([&] { return state().recordLogging().autoQuery.recordCounter() == before + 1; })) << n;
+    logged.push_back(state().charts().trends.ring(address)->newest());
+  }
+  window->close(); // the record log writes what it holds
+  window.reset();
+
+  startWindow();
+  find<QComboBox>("CB_ModuleAddr")->setCurrentIndex(1);
+  ASSERT_EQ(state().linkState().selectedAddress, address);
+  showPage("TS_Trends");
+  ASSERT_TRUE(tickAndWait([&] { return packLine()->count() == static_cast<qsizetype>(logged.size()); }))
+      << packLine()->count() << " " << trends().status()->text().toStdString();
+  EXPECT_NE(trends().status()->text().indexOf("5 from the record log"), -1) << trends().status()->text().toStdString();
+
+  // The points are the records' (records of one second may come back in another order).
+  std::vector<std::string> expected;
+  std::vector<double> packs;
+  for (const trends::TrendPoint& p : logged) {
+    expected.push_back(trends::databaseTimeText(p.time) + "," + std::to_string(p.packMv));
+    packs.push_back(p.packMv);
+  }
+  std::vector<double> drawn = packValues();
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(packs.begin(), packs.end());
+  EXPECT_EQ(drawn, packs);
+
+  // The shown range as CSV: a header and the five records, oldest first, with their record times.
+  const auto csvFile = dir.path() / "trends.csv";
+  ASSERT_TRUE(trends().saveCsv(csvFile));
+  const std::string csv = bms::test::readFile(csvFile);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(csv.substr(at, end - at));
+  ASSERT_EQ(lines.size(), 1 + logged.size()) << csv;
+  EXPECT_EQ(lines[0].rfind("RecordTime,PACK,", 0), 0u) << lines[0];
+  std::vector<std::string> written;
+  for (std::size_t i = 1; i < lines.size(); ++i) written.push_back(lines[i].substr(0, lines[i].find(',', 20)));
+  EXPECT_TRUE(std::is_sorted(written.begin(), written.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, 19) < b.substr(0, 19);
+  }));
+  std::sort(written.begin(), written.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(written, expected);
+
+  const auto pngFile = dir.path() / "trends.png";
+  ASSERT_TRUE(trends().savePng(pngFile));
+  EXPECT_FALSE(QImage(qsPath(pngFile)).isNull());
+}
+
+TEST_F(ChartPagesTest, WheelZoomsAndDragPansEveryChartTogether) {
+  startWindow();
+  showPage("TS_Trends");
+  tickUntil([] { return false; }, 30);
+  auto axisRange = [this](int chart) {
+    const QDateTimeAxis* axis = trends().chart(chart)->timeAxis();
+    return std::pair(axis->min().toMSecsSinceEpoch(), axis->max().toMSecsSinceEpoch());
+  };
+  const auto whole = axisRange(0);
+  EXPECT_EQ(whole.second - whole.first, 3600 * 1000);
+  EXPECT_FALSE(trends().wholeSpanButton()->isEnabled());
+
+  TrendChartView* view = trends().chart(1);
+  const QPoint middle = view->rect().center();
+  QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view->viewport(), &wheel);
+  const auto zoomed = axisRange(0);
+  EXPECT_LT(zoomed.second - zoomed.first, whole.second - whole.first);
+  EXPECT_EQ(axisRange(4), zoomed); // every chart, not just the one under the wheel
+  EXPECT_TRUE(trends().wholeSpanButton()->isEnabled());
+
+  // Dragging to the right brings earlier times into view.
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, middle);
+  QTest::mouseMove(view->viewport(), middle + QPoint(80, 0));
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, middle + QPoint(80, 0));
+  const auto panned = axisRange(0);
+  EXPECT_LT(panned.second, zoomed.second);
+  EXPECT_EQ(panned.second - panned.first, zoomed.second - zoomed.first);
+  EXPECT_EQ(axisRange(2), panned);
+
+  trends().wholeSpanButton()->click();
+  EXPECT_EQ(axisRange(0), whole);
+}
+
+} // namespace
+} // namespace bms::ui::test
