@@ -91,6 +91,33 @@ TEST(Session, ClosingThePortEndsTheSessionAndReopeningKeepsIt) {
   EXPECT_EQ(l.session.portButton().caption, "Open Port");
 }
 
+TEST(Session, FailedReopenLeavesAClosedPortWithoutSession) {
+  Link l;
+  l.session.openPort();
+  l.state.selectedAddress = 2;
+  l.answer(buildResponse(2, 0x81, 0));
+  ASSERT_TRUE(l.state.sessionOpen);
+  ASSERT_EQ(l.status.text(), "    Login...  Succeed!");
+
+  l.port.failOpen = "No such file or directory";
+  EXPECT_EQ(l.session.reopenWith(PortSettings::fromDialog("/dev/gone", "9600")), "No such file or directory");
+  EXPECT_FALSE(l.state.portOpen);
+  EXPECT_FALSE(l.state.sessionOpen);
+  EXPECT_EQ(l.session.portButton(), Session::openPortFace());
+  EXPECT_EQ(l.session.loginButton(), Session::loginFace());
+  EXPECT_EQ(l.status.text(), "    Succeed to close serail port!");
+
+  // Queries meet the session check; the port button opens.
+  l.port.written.clear();
+  EXPECT_FALSE(l.session.sendBareQuery(cmd::kQueryTelemetry));
+  EXPECT_EQ(l.status.text(), "    Please login frist!");
+  EXPECT_TRUE(l.port.written.empty());
+  l.port.failOpen.reset();
+  EXPECT_FALSE(l.session.togglePort());
+  EXPECT_TRUE(l.state.portOpen);
+  EXPECT_FALSE(l.state.sessionOpen);
+}
+
 TEST(Session, FailedOpenLeavesFlagsAndFacesAlone) {
   Link l;
   l.port.failOpen = "No such file or directory";
