@@ -81,7 +81,7 @@ bool MainWindowState::backToSingle() {
 
 bool MainWindowState::toggleEngineering() {
   if (parallel_) return false; // the menu item is hidden in parallel mode
-  if (polling.any()) {
+  if (queryRunning()) {
     link_.status.failure(text::kPollingOn);
     return false;
   }
@@ -96,7 +96,7 @@ bool MainWindowState::toggleEngineering() {
   return true;
 }
 
-bool MainWindowState::selectEdition(int edition) { return edition_.select(edition, polling.any(), link_.status); }
+bool MainWindowState::selectEdition(int edition) { return edition_.select(edition, queryRunning(), link_.status); }
 
 void MainWindowState::report(int number) {
   const std::string line = "【" + link::timeText(clock_.now()) + "】  " + std::to_string(number);
