@@ -65,8 +65,14 @@ QString QtDialogs::defaultSuffix(const std::string& filter) {
 QString QtDialogs::fileFilter(const std::string& filter) {
   const QStringList parts = qs(filter).split(QLatin1Char('|'));
   QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    // "Alarm Records(*.csv)|*.csv" already shows its pattern: it is not shown twice.
+    if (parts[i].trimmed().endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      out << parts[i].trimmed();
+    else
+      out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
   return out.join(QStringLiteral(";;"));
 }

@@ -63,6 +63,10 @@ TEST(FileFilter, PairsBecomeDialogFiltersAndTheFirstPatternNamesTheExtension) {
       {"Coefficient files|*.kb", "Coefficient files (*.kb)", "kb"},
       {"CSV|*.csv|All files|*.*", "CSV (*.csv);;All files (*.*)", "csv"},
       {"Text|*.txt;*.log", "Text (*.txt *.log)", "txt"},
+      // a name that already shows its pattern does not show it twice
+      {"Alarm Records(*.csv)|*.csv", "Alarm Records(*.csv)", "csv"},
+      {"Logs (*.txt *.log)|*.txt;*.log", "Logs (*.txt *.log)", "txt"},
+      {"Old (*.txt)|*.log", "Old (*.txt) (*.log)", "log"},
       {"All files|*.*", "All files (*.*)", ""},
       {"", "", ""},
   };
