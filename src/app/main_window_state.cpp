@@ -85,7 +85,7 @@ bool MainWindowState::toggleEngineering() {
     link_.status.failure(text::kPollingOn);
     return false;
   }
-  const auto typed = dialogs_.inputText(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt), "");
+  const auto typed = dialogs_.inputSecret(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt));
   if (!typed) return false;
   if (*typed != engineering::password(link::PrivateProfile(folders_.settingsFile()))) return false;
   engineering_ = !engineering_;

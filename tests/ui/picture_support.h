@@ -39,6 +39,10 @@ public:
     if (!password.empty()) return password;
     return QtDialogs::inputText(caption, prompt, initial);
   }
+  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override {
+    if (!password.empty()) return password;
+    return QtDialogs::inputSecret(caption, prompt);
+  }
 };
 
 inline void runFor(int ms) {

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "link/text_grid.h"
+#include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 
@@ -123,6 +124,13 @@ TEST(TextGridView, KeepsTheDesignedGeometryAndWidensOnlyForTextsThatWouldNotFit)
   view.makeRoomFor(0, QString(30, QLatin1Char('M')));
   EXPECT_GT(view.columnWidth(0), 40);
   EXPECT_EQ(view.width() - before, view.columnWidth(0) - 40);
+
+  // A text written later widens its column too; a short one changes nothing.
+  grid.setCell(2, 3, "ok");
+  EXPECT_EQ(view.columnWidth(2), 50);
+  const QString name = QStringLiteral("SIM 16S LFP parallel module");
+  grid.setCell(2, 3, utf8(name));
+  EXPECT_GT(view.columnWidth(2), view.fontMetrics().horizontalAdvance(name));
 }
 
 } // namespace
