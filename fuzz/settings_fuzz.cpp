@@ -1,8 +1,11 @@
 // Any bytes as ParaSeting.ini or BMSAdjust.ini, read from a file: the port settings, the serial
 // list and the current-calibration points come from it. Nothing may crash, a profile written back
-// reads the same, and the serial list written back keeps every entry where it was (one that is
-// nothing but a pair of quotes reads back empty, as with the profile functions).
+// reads the same, and the serial list written back reads back entry for entry (line breaks inside
+// an entry become blanks). Values are written as they are, as the profile functions write them, so
+// an entry with blanks at either end or enclosed in quotes is read back trimmed or unquoted: those
+// are left out of the comparison.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,8 +19,10 @@
 
 namespace {
 
-bool onlyQuoted(const std::string& s) {
-  return s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front();
+bool readsBackAsItself(const std::string& s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const bool quoted = s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front();
+  return !s.empty() && !blank(s.front()) && !blank(s.back()) && !quoted;
 }
 
 } // namespace
@@ -45,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   list.store(stored);
   app::SerialNumberList back;
   back.load(stored);
-  for (std::size_t n = 1; n <= app::SerialNumberList::kEntries; ++n)
-    if (!list.entry(n).empty() && !onlyQuoted(list.entry(n)) && back.entry(n).empty()) std::abort();
+  for (std::size_t n = 1; n <= app::SerialNumberList::kEntries; ++n) {
+    std::string expected = list.entry(n);
+    std::replace_if(expected.begin(), expected.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    if (readsBackAsItself(expected) && back.entry(n) != expected) std::abort();
+  }
   return 0;
 }

@@ -75,7 +75,8 @@ void PrivateProfile::reload() {
 
 void PrivateProfile::parse(std::string_view text) {
   lines_.clear();
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  byteOrderMark_ = text.starts_with(kByteOrderMark);
+  if (byteOrderMark_) text.remove_prefix(kByteOrderMark.size());
   std::string section;
   while (!text.empty()) {
     const std::size_t eol = text.find('\n');
@@ -102,7 +103,9 @@ void PrivateProfile::parse(std::string_view text) {
 }
 
 std::string PrivateProfile::serialise() const {
-  std::string out;
+  // A mark the file started with is written back: otherwise text after it that looks like a mark
+  // would be taken for one on the next read.
+  std::string out(byteOrderMark_ ? kByteOrderMark : std::string_view{});
   for (const Line& line : lines_) {
     out += line.raw;
     out += "\r\n";

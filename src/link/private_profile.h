@@ -55,7 +55,10 @@ private:
   const Line* find(std::string_view section, std::string_view key) const;
 
   std::filesystem::path path_;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF"; // UTF-8, as editors may add it
+
   std::vector<Line> lines_;
+  bool byteOrderMark_ = false;
   std::optional<std::string> problem_;
 };
 

@@ -27,6 +27,28 @@ TEST(PrivateProfile, FileFromTheProfileFunctionsLoadsAndKeepsItsLines) {
   EXPECT_EQ(p.readString("Engineering", "Password", ""), "x=y");
 }
 
+TEST(PrivateProfile, TextWrittenBackReadsTheSame) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string cases[] = {
+      bom + "[CommSeting]\r\ncommset=COM3\r\n",
+      bom + bom, // what follows a mark may look like one
+      bom + bom + "commset=COM3\r\n[CommSeting]\r\ncommset=COM4",
+      "[CommSeting]\ncommset=COM5\rbaudrate=4800\r\r\n",
+  };
+  for (const std::string& text : cases) {
+    PrivateProfile first;
+    first.parse(text);
+    const std::string written = first.serialise();
+    PrivateProfile again;
+    again.parse(written);
+    EXPECT_EQ(again.serialise(), written) << testing::PrintToString(text);
+    EXPECT_EQ(again.value("CommSeting", "commset"), first.value("CommSeting", "commset")) << testing::PrintToString(text);
+  }
+  PrivateProfile marked;
+  marked.parse(cases[0]);
+  EXPECT_EQ(marked.serialise(), cases[0]);
+}
+
 TEST(PrivateProfile, SaveAndReloadRoundTrip) {
   bms::test::TempDir dir;
   PrivateProfile p(dir.path() / "ParaSeting.ini");
