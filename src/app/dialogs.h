@@ -27,6 +27,10 @@ public:
   // An input box; nothing when the user cancels.
   virtual std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                                const std::string& initial) = 0;
+  // An input box that hides what is typed (a password); nothing when the user cancels.
+  virtual std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) {
+    return inputText(caption, prompt, "");
+  }
   // File dialogs starting in `folder`; `filter` as "Description|*.ext". Nothing when cancelled.
   virtual std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
                                                               const std::filesystem::path& folder) = 0;

@@ -92,11 +92,11 @@ bool MainWindowState::backToSingle() {
 
 bool MainWindowState::toggleEngineering() {
   if (parallel_) return false; // the menu item is hidden in parallel mode
-  if (polling.any()) {
+  if (queryRunning()) {
     link_.status.failure(text::kPollingOn);
     return false;
   }
-  const auto typed = dialogs_.inputText(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt), "");
+  const auto typed = dialogs_.inputSecret(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt));
   if (!typed) return false;
   if (*typed != engineering::password(link::PrivateProfile(folders_.settingsFile()))) return false;
   engineering_ = !engineering_;
@@ -107,7 +107,7 @@ bool MainWindowState::toggleEngineering() {
   return true;
 }
 
-bool MainWindowState::selectEdition(int edition) { return edition_.select(edition, polling.any(), link_.status); }
+bool MainWindowState::selectEdition(int edition) { return edition_.select(edition, queryRunning(), link_.status); }
 
 void MainWindowState::report(int number) {
   const std::string line = "【" + link::timeText(clock_.now()) + "】  " + std::to_string(number);

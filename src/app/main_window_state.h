@@ -36,8 +36,8 @@ inline constexpr std::string_view kPasswordKey = "Password";
 std::string password(const link::PrivateProfile& settings);
 } // namespace engineering
 
-// The three polling check boxes. While any of them is ticked, the edition and engineering switches
-// are refused.
+// The three polling check boxes. While any of them is ticked, or the automatic ADC query runs, the
+// edition and engineering switches are refused.
 struct PollingBoxes {
   bool allQuery = false;  // PC_All_Query: parallel polling
   bool cycQuery = false;  // TSBS_CycQuery: cyclic query of the selected serial number
@@ -83,12 +83,15 @@ public:
   // ends the session. Returns true when the mode changed.
   bool backToSingle();
 
-  // M_ConvertEdition: refused while polling; otherwise asks for the password and, when the text is
+  // Whether a polling box is ticked or the automatic ADC query runs: the view switches are refused.
+  bool queryRunning() const { return polling.any() || calibration_.adcAutomaticQuery; }
+
+  // M_ConvertEdition: refused while a query runs (queryRunning); otherwise asks for the password and, when the text is
   // the password exactly, turns the engineering view on or off. A wrong text or cancel changes
   // nothing and shows nothing. Does nothing in parallel mode.
   bool toggleEngineering();
 
-  // CustomItem2 (1, "3U") and CustomItem3 (0, "BMS"): refused while polling.
+  // CustomItem2 (1, "3U") and CustomItem3 (0, "BMS"): refused while a query runs.
   bool selectEdition(int edition);
 
   // The 10 ms poll tick (the window's precise timer calls it): poll scheduler, automatic addressing,

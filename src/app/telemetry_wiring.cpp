@@ -1,9 +1,16 @@
 #include "app/telemetry_wiring.h"
 
+#include <algorithm>
+
 #include "app/main_window_state.h"
 #include "telemetry/line_speed_setting.h"
+#include "link/result_code.h"
 
 namespace bms::app {
+
+std::string polling_hint::saved(int modules) {
+  return std::to_string(modules) + (modules == 1 ? " module" : " modules") + " saved for polling.";
+}
 
 TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock, Dialogs& dialogs,
                                  const AppFolders& folders, ViewState& view, PollingBoxes& polling,
@@ -46,6 +53,9 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
   link.inbound.onFrame = [this, earlier = std::move(earlier)](std::span<const std::uint8_t> frame, int result) {
     if (earlier) earlier(frame, result);
     addressing.onFrame(frame, result);
+    // An answer to polling refused for want of a session says what to do instead of only
+    // "Fail for logout" on every answer.
+    if (polling_.allQuery && result == link::result::kNotLoggedIn) link_.status.failure(polling_hint::kLogIn);
   };
   routing.watchFrames(link.inbound);
 
@@ -58,6 +68,8 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
   };
   addressing.onFinished = [this](const std::string& message) {
     foundModules = addressing.found();
+    // The boxes are ticked, the table is not: polling needs the selection saved first.
+    if (foundModules > 0) link_.status.success(polling_hint::kSaveFound);
     dialogs_.inform(message);
   };
 }
@@ -138,7 +150,13 @@ bool TelemetryWiring::setParallelPolling(bool ticked) {
   polling_.allQuery = scheduler.inputs.allQuery;
   apply(changes);
   pacer.reset();
-  if (polling_.allQuery) statistics.reset();
+  if (polling_.allQuery) {
+    statistics.reset();
+    if (!table.anyPresent())
+      link_.status.failure(polling_hint::kNothingToPoll);
+    else if (!link_.state.sessionOpen)
+      link_.status.failure(polling_hint::kLogIn);
+  }
   return polling_.allQuery;
 }
 
@@ -159,6 +177,7 @@ bool TelemetryWiring::saveSettings() {
   const auto result = settings.save(table, link_.state, inform());
   if (result.applied) view_.setSeqNumText(result.moduleNumberText);
   if (!result.saved) return false;
+  link_.status.success(polling_hint::saved(static_cast<int>(std::count(table.presence.begin(), table.presence.end(), 1))));
   // Read again so that what others wrote since start is kept.
   link::PrivateProfile stored(settingsFile_);
   telemetry::writeLineSpeed(stored, settings.lineSpeed);

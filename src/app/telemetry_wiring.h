@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_folders.h"
@@ -30,6 +31,19 @@ namespace bms::app {
 
 struct PollingBoxes;
 struct PollCounters;
+
+// What the status line tells a user whose parallel polling cannot work yet.
+namespace polling_hint {
+inline constexpr std::string_view kLogIn =
+    "Not logged in, so the modules' answers are refused: log in on the selected address before switching to "
+    "parallel mode, or run Auto GetAddress first.";
+inline constexpr std::string_view kNothingToPoll =
+    "No module to poll: untick Execute, tick the modules on Parameter Setting (or run Auto GetAddress) and save "
+    "them with Confirm.";
+inline constexpr std::string_view kSaveFound = "Save the ticked modules with Confirm, then tick Execute to poll them.";
+// "3 modules saved for polling."
+std::string saved(int modules);
+} // namespace polling_hint
 
 // Enable states of query controls that the view switches do not cover.
 struct QueryControls {
@@ -82,7 +96,8 @@ public:
   void queryOnce();
   // TSBS_SeqNum entered: the table from the file, the boxes and the module-number list refreshed.
   void enterModuleNumberBox();
-  // TeButton1 "Confirm"; true when saved. The line-speed box is saved with it, in ParaSeting.ini.
+  // TeButton1 "Confirm"; true when saved, and the status line says how many modules were saved.
+  // The line-speed box is saved with it, in ParaSeting.ini.
   bool saveSettings();
   // TeButton3 "Auto GetAddress"; true when it started.
   bool startAutoAddressing();

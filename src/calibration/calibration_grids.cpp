@@ -9,7 +9,8 @@ namespace bms::calibration {
 
 namespace {
 
-std::optional<long long> integer(const std::string& text) { return link::wholeInteger(text); }
+// A cell as the 32-bit integer a write takes; a text beyond 32 bits is not one.
+std::optional<long long> integer(const std::string& text) { return link::integer32(text); }
 
 long long withFallBack(const link::TextGrid& grid, int column, int writeRow, long long neutral) {
   if (const auto v = integer(grid.cell(column, writeRow))) return *v;

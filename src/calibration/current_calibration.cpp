@@ -64,8 +64,8 @@ std::vector<Point> collectPoints(const link::TextGrid& grid, int column, Layout 
   const int count = layout == Layout::SixPoint ? 6 : 5;
   std::vector<Point> points;
   for (int i = 1; i <= count; ++i) {
-    const long long x = link::wholeInteger(grid.cell(column, 2 * i)).value_or(0);
-    const long long y = link::wholeInteger(grid.cell(column, 2 * i - 1)).value_or(0);
+    const long long x = link::integer32(grid.cell(column, 2 * i)).value_or(0);
+    const long long y = link::integer32(grid.cell(column, 2 * i - 1)).value_or(0);
     if (x != 0 && y != 0) points.push_back({static_cast<double>(x), static_cast<double>(y)});
   }
   return points;

@@ -37,7 +37,9 @@ std::optional<std::vector<long long>> parseKb(std::string_view text, Layout layo
     std::size_t end = at;
     while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
     if (end == at) return std::nullopt; // ran out of values
-    const std::string_view word = text.substr(at, end - at);
+    std::string_view word = text.substr(at, end - at);
+    // A leading '+' is taken as the grids take it.
+    if (word.size() > 1 && word[0] == '+' && std::isdigit(static_cast<unsigned char>(word[1]))) word.remove_prefix(1);
     long long v = 0;
     const auto [stop, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc{} || stop != word.data() + word.size()) return std::nullopt;

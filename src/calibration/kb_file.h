@@ -28,9 +28,9 @@ inline const KbFileMessages& kbFile(Layout layout) {
 
 // The file text of `values` (29 or 25 in file order).
 std::string formatKb(const std::vector<long long>& values, Layout layout);
-// The first 29 or 25 values of `text`, separated by any white space. Gains are read as unsigned
-// 16-bit numbers (a leading '-' wraps them, as -3 gives 65533; magnitudes over 65535 fail), offsets
-// as signed 32-bit numbers. Nothing when a value is missing or is not such a number (extra content
+// The first 29 or 25 values of `text`, separated by any white space, each with an optional sign.
+// Gains are read as unsigned 16-bit numbers (a leading '-' wraps them, as -3 gives 65533;
+// magnitudes over 65535 fail), offsets as signed 32-bit numbers (beyond them a value fails). Nothing when a value is missing or is not such a number (extra content
 // after the last value is ignored).
 std::optional<std::vector<long long>> parseKb(std::string_view text, Layout layout);
 

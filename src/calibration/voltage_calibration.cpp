@@ -8,10 +8,7 @@ namespace {
 
 bool emptyOrZero(const std::string& text) { return text.empty() || text == "0"; }
 
-std::int32_t as32(const std::string& text, std::int32_t fallBack) {
-  const auto v = link::wholeInteger(text);
-  return v ? static_cast<std::int32_t>(*v) : fallBack; // low 32 bits, as a 32-bit read keeps them
-}
+std::int32_t as32(const std::string& text, std::int32_t fallBack) { return link::integer32(text).value_or(fallBack); }
 
 } // namespace
 

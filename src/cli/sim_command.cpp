@@ -20,7 +20,9 @@ const char* const kSimHelp =
     "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
     "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
     "  --link PATH      also make PATH a symbolic link to the pseudo-terminal\n"
-    "  --no-pace        answer at once instead of at the line speed (10 bits per byte)\n"
+    "  --baud B         line speed (default 9600): each answer's bytes arrive one by one, 10 bits\n"
+    "                   each, as a module sends them\n"
+    "  --no-pace        answer at once instead of at the line speed\n"
     "  --serial-reply   modules answer the live-measurement query with 0x92 (record and serial\n"
     "                   number), which parallel polling stores, instead of 0x83\n"
     "  --faults MIX     line faults drawn for every answer, as NAME=RATE items (rates 0..1 per answer)\n"
@@ -121,7 +123,8 @@ int simCommand(const Arguments& a, std::ostream& out) {
     };
   }
 
-  sim::PtyServer server(bus, baud, !a.has("no-pace"));
+  // Paced answers stream byte by byte at the line speed, as a module sends them.
+  sim::PtyServer server(bus, baud, a.has("no-pace") ? sim::Pacing::Immediate : sim::Pacing::Streamed);
   QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
   if (const auto link = a.option("link")) {
     if (!server.linkTo(*link)) throw UsageError("could not create the link " + *link);

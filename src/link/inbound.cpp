@@ -19,8 +19,12 @@ void Inbound::onReceive(std::span<const std::uint8_t> bytes) {
 
 int Inbound::handleFrame(std::span<const std::uint8_t> frame) {
   const Validation v = validate(frame, {state_.selectedAddress, state_.pendingCommand, state_.sessionOpen});
-  if (v.kbLayout) state_.kbLayout = *v.kbLayout;
-  if (v.alarmLayout) state_.alarmLayout = *v.alarmLayout;
+  // Only an answer of the selected module tells its layouts: another module's answer, let through
+  // while nothing is armed, must not decide the length of the next write to the selected one.
+  if (v.result == 0 && frame[0] == state_.selectedAddress) {
+    if (v.kbLayout) state_.kbLayout = *v.kbLayout;
+    if (v.alarmLayout) state_.alarmLayout = *v.alarmLayout;
+  }
 
   const bool textMessage = frame.size() > 4 && frame[4] == cmd::kTextMessage;
   if (!textMessage) infoLog_.exchange(frame, v.result, state_);

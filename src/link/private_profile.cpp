@@ -52,6 +52,13 @@ std::optional<long long> wholeInteger(std::string_view text) {
   return value;
 }
 
+std::optional<std::int32_t> integer32(std::string_view text) {
+  const auto value = wholeInteger(text);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return static_cast<std::int32_t>(*value);
+}
+
 void PrivateProfile::reload() {
   lines_.clear();
   problem_.reset();

@@ -4,6 +4,7 @@
 // no quoting added on write. A file written by those functions loads unchanged, and unrelated lines,
 // comments and order survive a write.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,5 +66,8 @@ private:
 std::optional<long long> leadingInteger(std::string_view text);
 // The whole text as a decimal integer (blanks around allowed); nothing otherwise.
 std::optional<long long> wholeInteger(std::string_view text);
+// The whole text as a decimal integer of 32 bits (signed): a number beyond that range is no more an
+// integer than "abc" is, so the callers' fall-backs apply instead of a wrapped value.
+std::optional<std::int32_t> integer32(std::string_view text);
 
 } // namespace bms::link

@@ -18,7 +18,10 @@ Session::Session(LinkState& state, SerialPort& port, CommLog& commLog, StatusLin
 }
 
 std::optional<std::string> Session::openPort() {
-  if (auto error = port_.open(settings.portName, settings.baud)) return error;
+  if (auto error = port_.open(settings.portName, settings.baud)) {
+    showClosed();
+    return error;
+  }
   state_.portOpen = true;
   status_.success(message::kPortOpened);
   portButton_ = closePortFace();
@@ -27,11 +30,8 @@ std::optional<std::string> Session::openPort() {
 
 void Session::closePort() {
   port_.close();
-  state_.portOpen = false;
-  state_.sessionOpen = false;
+  showClosed();
   status_.success(message::kPortClosed);
-  portButton_ = openPortFace();
-  loginButton_ = loginFace();
 }
 
 std::optional<std::string> Session::togglePort() {
@@ -43,21 +43,31 @@ std::optional<std::string> Session::togglePort() {
 }
 
 std::optional<std::string> Session::reopenWith(const PortSettings& newSettings) {
-  if (state_.portOpen) {
-    state_.portOpen = false;
-    port_.close();
-  }
+  const bool wasOpen = state_.portOpen;
+  const bool hadSession = state_.sessionOpen;
+  const ButtonFace login = loginButton_;
+  if (wasOpen) closePort();
   settings = newSettings;
-  return openPort();
+  if (auto error = openPort()) return error;
+  // Reopened at once: the module never saw the line go, so the session goes on.
+  if (wasOpen) {
+    state_.sessionOpen = hadSession;
+    loginButton_ = login;
+  }
+  return std::nullopt;
 }
 
 void Session::portLost(const std::string& reason) {
   port_.close();
+  showClosed();
+  status_.failure("Serial port lost: " + reason);
+}
+
+void Session::showClosed() {
   state_.portOpen = false;
   state_.sessionOpen = false;
   portButton_ = openPortFace();
   loginButton_ = loginFace();
-  status_.failure("Serial port lost: " + reason);
 }
 
 bool Session::toggleLogin() {

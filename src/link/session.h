@@ -38,13 +38,14 @@ public:
 
   PortSettings settings;
 
-  // Port button and settings dialog. Opening returns the port's error text (flags and captions
-  // unchanged) or nothing on success.
+  // Port button and settings dialog. Opening returns the port's error text or nothing on success;
+  // whenever the port is not open, there is no session and the buttons show a closed port.
   std::optional<std::string> openPort();
   void closePort();                        // port button: also ends the session
   std::optional<std::string> togglePort(); // port button
-  // The dialog's "Confirm": stops an open port, applies the settings, opens again; the session flag
-  // and the login button stay as they were.
+  // The dialog's "Confirm": closes an open port as the port button does, applies the settings and
+  // opens again. When it opens, the session flag and the login button are what they were; when it
+  // fails, the port stays closed with the faces of a closed port and no session.
   std::optional<std::string> reopenWith(const PortSettings& newSettings);
   // The port vanished (adapter pulled): close once, clear the flags, reset the faces.
   void portLost(const std::string& reason);
@@ -76,6 +77,8 @@ public:
 
 private:
   bool writeLogged(std::span<const std::uint8_t> frame);
+  // Port closed: no session, the faces of a closed port.
+  void showClosed();
 
   LinkState& state_;
   SerialPort& port_;

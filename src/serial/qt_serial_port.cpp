@@ -31,6 +31,7 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   port_.setDataBits(QSerialPort::Data8);
   port_.setParity(QSerialPort::NoParity);
   port_.setStopBits(QSerialPort::OneStop);
+  // No XON/XOFF either way: binary frames carry 0x11 and 0x13, which the line would swallow.
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
     const std::string error = "Error opening serial port " + name + ": " + port_.errorString().toStdString();

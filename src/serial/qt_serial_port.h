@@ -1,7 +1,7 @@
 #pragma once
-// The real serial line: QSerialPort at 8N1 with DTR and RTS asserted. Received bytes go to
-// onReceive on the thread that owns the port. The first error while open is taken as the port
-// vanishing (a pulled USB adapter): the port is closed once and onLost reports it once.
+// The real serial line: QSerialPort at 8N1 with DTR and RTS asserted and no flow control. Received
+// bytes go to onReceive on the thread that owns the port. The first error while open is taken as
+// the port vanishing (a pulled USB adapter): the port is closed once and onLost reports it once.
 
 #include <QObject>
 #include <QSerialPort>

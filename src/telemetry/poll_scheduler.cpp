@@ -121,6 +121,7 @@ void PollScheduler::sendPollRequest(int slot) {
 bool PollScheduler::sendSingleQuery() {
   const auto number = link::wholeInteger(inputs.moduleNumberText);
   if (!number || *number < 0 || *number > 0xFF) return false;
+  if (!link_.portOpen) return false; // a port lost meanwhile: no session without a port
   link_.sessionOpen = true;
   link_.selectedAddress = static_cast<int>(*number);
   session_.sendBareQuery(link::cmd::kQueryTelemetry);

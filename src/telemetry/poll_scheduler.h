@@ -91,7 +91,8 @@ public:
   // Request to slot i: its picture yellow, address i + 1 selected, 0x03 armed and written unlogged.
   void sendPollRequest(int slot);
   // Query of the chosen module: session flag set, address = the module number, 0x03 logged and
-  // written. Returns false, sending nothing, when the module-number text is not a whole number 0..255.
+  // written. Returns false, sending nothing, when the module-number text is not a whole number 0..255
+  // or the port is not open (the session flag is then left alone).
   bool sendSingleQuery();
 
   // PC_All_Query changed to `ticked`. Starting asks `ask` the start question first (nothing has

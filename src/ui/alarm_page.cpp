@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
@@ -43,10 +44,12 @@ AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : 
                                                      promptsFrom(dialogs));
 
   model_ = new TextGridModel(history_->grid(), this);
+  model_->setTitleRow(true); // the titles stay in view above records scrolled far down
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("SG_HisAlarm"));
   grid_->setModel(model_);
-  grid_->horizontalHeader()->hide();
+  grid_->horizontalHeader()->setSectionsClickable(false);
+  grid_->horizontalHeader()->setHighlightSections(false);
   grid_->verticalHeader()->hide();
   grid_->setSelectionMode(QAbstractItemView::NoSelection);
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -54,6 +57,10 @@ AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : 
   grid_->horizontalHeader()->setDefaultSectionSize(90);
   for (int c : {1, 2}) grid_->setColumnWidth(c, 150);
   grid_->setColumnWidth(7, 260);
+  // No column narrower than its padded title.
+  QHeaderView* titles = grid_->horizontalHeader();
+  for (int c = 0; c < model_->columnCount(); ++c)
+    grid_->setColumnWidth(c, std::max(grid_->columnWidth(c), titles->sectionSizeHint(c)));
 
   progress_ = new QProgressBar(this);
   progress_->setObjectName(QStringLiteral("PB_HisAlarm"));

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     window.state().infoLog().note("Unhandled error: " + message, bms::link::colour::kFailure);
   };
   window.start();
-  window.show();
+  window.showPlaced();
 
   if (options.screenshot) {
     QTimer::singleShot(1500, &window, [&window, file = bms::ui::qsPath(*options.screenshot)] {

@@ -5,10 +5,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -20,6 +22,7 @@
 
 #include "app/app_texts.h"
 #include "app/edition.h"
+#include "app/window_placement.h"
 #include "link/port_settings.h"
 #include "link/private_profile.h"
 #include "ui/about_box.h"
@@ -46,6 +49,13 @@ using app::Page;
 
 constexpr std::size_t idx(Control c) { return static_cast<std::size_t>(c); }
 constexpr std::size_t idx(Page p) { return static_cast<std::size_t>(p); }
+
+// The size of a first start on a screen large enough; room kept for the title bar and borders,
+// which are not known before the window is shown.
+constexpr int kPreferredWidth = 1280;
+constexpr int kPreferredHeight = 720;
+constexpr int kFrameAllowanceWidth = 8;
+constexpr int kFrameAllowanceHeight = 32;
 
 // Shown by the edition label until an edition of 0 or 1 names it.
 constexpr std::string_view kEditionDesignCaption = "----";
@@ -75,7 +85,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
       state_(std::move(folders), clock, backend_, dialogs_), recovery_(state_.linkStack(), clock) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(qs(app::text::kTitle));
-  resize(1280, 720);
+  resize(kPreferredWidth, kPreferredHeight);
 
   buildToolBar();
   buildMenus();
@@ -158,6 +168,39 @@ void MainForm::start() {
   };
   aboutBox_ = new AboutBox(this);
   refresh(true);
+  place();
+}
+
+void MainForm::place() {
+  const link::PrivateProfile settings(state_.folders().settingsFile());
+  const auto stored = app::readPlacement(settings);
+  QScreen* target = stored ? QGuiApplication::screenAt(QPoint(stored->rect.x, stored->rect.y)) : nullptr;
+  if (!target) target = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!target) return;
+  const QRect area = target->availableGeometry();
+  const app::WindowPlacement p = app::placeWithin(
+      stored,
+      {area.x(), area.y(), area.width() - kFrameAllowanceWidth, area.height() - kFrameAllowanceHeight},
+      kPreferredWidth, kPreferredHeight);
+  resize(p.rect.width, p.rect.height);
+  move(p.rect.x, p.rect.y);
+  openMaximized_ = p.maximized;
+}
+
+void MainForm::showPlaced() {
+  if (openMaximized_)
+    showMaximized();
+  else
+    show();
+}
+
+void MainForm::keepPlacement() const {
+  link::PrivateProfile settings(state_.folders().settingsFile());
+  if (settings.problem()) return; // a file that could not be read is left as it is
+  const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  const QPoint frame = isMaximized() || isFullScreen() ? normal.topLeft() - (geometry().topLeft() - pos()) : pos();
+  app::writePlacement(settings, {{frame.x(), frame.y(), normal.width(), normal.height()}, isMaximized()});
+  settings.save();
 }
 
 // ---- building -------------------------------------------------------------------------------
@@ -435,6 +478,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     state_.close();
+    keepPlacement();
     dialogs_.showWaiting(); // no later turn of the event loop shows them
   }
   event->accept();

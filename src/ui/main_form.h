@@ -44,8 +44,11 @@ public:
   ~MainForm() override;
 
   // The window's start: the core's start-up (folders, settings, edition, poll tick), then the port
-  // dialog and the About box; the widgets then show the start view.
+  // dialog and the About box; the widgets then show the start view. The window takes the place it
+  // had at the last close, inside the screen's available area.
   void start();
+  // Shows the window, maximised when it was at the last close.
+  void showPlaced();
 
   app::MainWindowState& state() { return state_; }
   PortBackend& portBackend() { return backend_; }
@@ -82,6 +85,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
+  void place();
+  void keepPlacement() const;
   struct Bound {
     QAction* action = nullptr; // shows and hides a tool-bar or menu entry
     QWidget* widget = nullptr; // enables and disables
@@ -119,6 +124,7 @@ private:
   std::vector<std::function<void()>> tickHandlers_;
   std::vector<std::function<void()>> refreshHandlers_;
   bool closed_ = false;
+  bool openMaximized_ = false;
   bool applying_ = false;
 
   QToolBar* toolBar_ = nullptr;

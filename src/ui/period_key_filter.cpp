@@ -21,7 +21,9 @@ bool PeriodKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   case Qt::Key_Backspace: ch = 8; break;
   case Qt::Key_Return:
   case Qt::Key_Enter: ch = 13; break;
-  case Qt::Key_Delete: return false; // a key that types nothing
+  case Qt::Key_Delete:
+  case Qt::Key_Tab:
+  case Qt::Key_Backtab: return false; // keys that type nothing: Tab moves the focus as everywhere
   default: {
     const QString text = key->text();
     if (text.isEmpty()) return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The key filter of the period edits on the screen: typed characters go through app::periodKey;
 // a refused character is dropped, after the message box "Please input numeric!" when the rule says
-// so. Keys that type nothing (arrows, Delete, Tab) are left alone.
+// so. Keys that type nothing (arrows, Delete, Tab and Shift+Tab) are left alone, so Tab moves the
+// focus on as in every other edit.
 
 #include <QObject>
 

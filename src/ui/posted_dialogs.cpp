@@ -56,6 +56,10 @@ std::optional<std::string> PostedDialogs::inputText(const std::string& caption, 
   return question([&] { return shown_.inputText(caption, prompt, initial); });
 }
 
+std::optional<std::string> PostedDialogs::inputSecret(const std::string& caption, const std::string& prompt) {
+  return question([&] { return shown_.inputSecret(caption, prompt); });
+}
+
 std::optional<std::filesystem::path> PostedDialogs::chooseOpenFile(const std::string& title,
                                                                    const std::string& filter,
                                                                    const std::filesystem::path& folder) {

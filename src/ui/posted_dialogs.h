@@ -27,6 +27,7 @@ public:
   bool askYesNo(const std::string& question) override;
   std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
+  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override;
   std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
                                                       const std::filesystem::path& folder) override;
   std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 
 #include "ui/qt_text.h"
 
@@ -32,6 +33,19 @@ std::optional<std::string> QtDialogs::inputText(const std::string& caption, cons
   const QString text = QInputDialog::getText(owner(), qs(caption), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
   if (!ok) return std::nullopt;
   return utf8(text);
+}
+
+std::optional<std::string> QtDialogs::inputSecret(const std::string& caption, const std::string& prompt) {
+  QInputDialog dialog(owner());
+  dialog.setObjectName(QStringLiteral("SecretInput"));
+  dialog.setWindowTitle(qs(caption));
+  dialog.setLabelText(qs(prompt));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  // The title bar also holds the window buttons: room for those besides the whole title.
+  constexpr int kTitleBarButtons = 160;
+  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(qs(caption)) + kTitleBarButtons));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return utf8(dialog.textValue());
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseOpenFile(const std::string& caption, const std::string& filter,
@@ -65,8 +79,14 @@ QString QtDialogs::defaultSuffix(const std::string& filter) {
 QString QtDialogs::fileFilter(const std::string& filter) {
   const QStringList parts = qs(filter).split(QLatin1Char('|'));
   QStringList out;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-    out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    // "Alarm Records(*.csv)|*.csv" already shows its pattern: it is not shown twice.
+    if (parts[i].trimmed().endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      out << parts[i].trimmed();
+    else
+      out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+  }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
   return out.join(QStringLiteral(";;"));
 }

@@ -16,6 +16,8 @@ public:
   void inform(const std::string& message) override;
   std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
                                        const std::string& initial) override;
+  // The typed text is shown as dots; the box is wide enough for its whole title.
+  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override;
   std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
                                                       const std::filesystem::path& folder) override;
   std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,

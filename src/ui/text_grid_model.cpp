@@ -1,6 +1,7 @@
 #include "ui/text_grid_model.h"
 
 #include <QBrush>
+#include <algorithm>
 
 #include "ui/qt_text.h"
 
@@ -12,7 +13,11 @@ TextGridModel::TextGridModel(link::TextGrid& grid, QObject* parent)
   grid_.onChange = [this, alive, earlier = std::move(grid_.onChange)](int column, int row) {
     if (earlier) earlier(column, row);
     if (alive.expired()) return;
-    const QModelIndex at = index(row, column);
+    if (titleRow_ && row == 0) {
+      emit headerDataChanged(Qt::Horizontal, column, column);
+      return;
+    }
+    const QModelIndex at = index(titleRow_ ? row - 1 : row, column);
     emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
   };
   grid_.onReshape = [this, alive, earlier = std::move(grid_.onReshape)] {
@@ -25,15 +30,25 @@ TextGridModel::TextGridModel(link::TextGrid& grid, QObject* parent)
 
 TextGridModel::~TextGridModel() { alive_.reset(); }
 
-int TextGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.rows(); }
+void TextGridModel::setTitleRow(bool titleRow) {
+  if (titleRow == titleRow_) return;
+  beginResetModel();
+  titleRow_ = titleRow;
+  endResetModel();
+}
+
+int TextGridModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return titleRow_ ? std::max(grid_.rows() - 1, 0) : grid_.rows();
+}
 
 int TextGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.columns(); }
 
 QVariant TextGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !grid_.contains(index.column(), index.row())) return {};
+  if (!index.isValid() || !grid_.contains(index.column(), gridRow(index.row()))) return {};
   switch (role) {
   case Qt::DisplayRole:
-  case Qt::EditRole: return qs(grid_.cell(index.column(), index.row()));
+  case Qt::EditRole: return qs(grid_.cell(index.column(), gridRow(index.row())));
   case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   case Qt::BackgroundRole: return QBrush(Qt::white);
   case Qt::ForegroundRole: return QBrush(Qt::black);
@@ -43,7 +58,17 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
 
 bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!editable_ || role != Qt::EditRole || !index.isValid()) return false;
-  return grid_.setCell(index.column(), index.row(), utf8(value.toString()));
+  return grid_.setCell(index.column(), gridRow(index.row()), utf8(value.toString()));
+}
+
+QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (!titleRow_ || orientation != Qt::Horizontal || !grid_.contains(section, 0))
+    return QAbstractTableModel::headerData(section, orientation, role);
+  switch (role) {
+  case Qt::DisplayRole: return QStringLiteral("  %1  ").arg(qs(grid_.cell(section, 0)));
+  case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+  default: return {};
+  }
 }
 
 Qt::ItemFlags TextGridModel::flags(const QModelIndex& index) const {

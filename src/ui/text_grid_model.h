@@ -1,7 +1,9 @@
 #pragma once
 // A table model over one of the core's text grids. Cells show the grid's texts on a white
 // background in black, centred; the model follows every change and reshape of the grid. When it is
-// editable, an edit writes the text back into the grid.
+// editable, an edit writes the text back into the grid. With a title row, the grid's row 0 is the
+// model's horizontal header (shown padded with spaces, fixed above the rows while they scroll) and
+// grid row r + 1 is model row r.
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -20,6 +22,8 @@ public:
 
   void setEditable(bool editable) { editable_ = editable; }
   bool editable() const { return editable_; }
+  void setTitleRow(bool titleRow);
+  bool titleRow() const { return titleRow_; }
   link::TextGrid& grid() { return grid_; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -27,11 +31,15 @@ public:
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
   link::TextGrid& grid_;
   std::shared_ptr<bool> alive_;
+  int gridRow(int modelRow) const { return titleRow_ ? modelRow + 1 : modelRow; }
+
   bool editable_ = false;
+  bool titleRow_ = false;
 };
 
 } // namespace bms::ui

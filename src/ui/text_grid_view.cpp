@@ -30,6 +30,20 @@ TextGridView::TextGridView(TextGridModel* model, std::vector<int> columnWidths, 
   widths_.resize(static_cast<std::size_t>(std::max(model->columnCount(), 0)), 64);
   fitTexts();
   applyGeometry();
+  // A text written later (a version, a module's name) widens its column as one present at the start.
+  connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+    bool widened = false;
+    for (int c = std::max(from.column(), 0); c <= to.column() && c < static_cast<int>(widths_.size()); ++c)
+      for (int r = from.row(); r <= to.row(); ++r) {
+        int& width = widths_[static_cast<std::size_t>(c)];
+        const int wanted = needed(this->model()->index(r, c).data().toString());
+        if (wanted > width) {
+          width = wanted;
+          widened = true;
+        }
+      }
+    if (widened) applyGeometry();
+  });
   connect(model, &QAbstractItemModel::modelReset, this, [this] {
     widths_.resize(static_cast<std::size_t>(std::max(this->model()->columnCount(), 0)), 64);
     fitTexts();

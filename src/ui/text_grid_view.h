@@ -2,7 +2,7 @@
 // A fixed grid of text cells in the look of the tool's string grids: no headers, no scroll bars,
 // the designed column widths and row height, white cells with black centred text, nothing selected.
 // A column is only ever wider than designed when one of its texts would not fit at the desktop's
-// font.
+// font, also a text written after the start.
 
 #include <QTableView>
 #include <vector>

@@ -234,11 +234,18 @@ TEST_F(WindowTest, PasswordComesFromTheSettingsFile) {
   }
 }
 
-TEST_F(WindowTest, SwitchesAreRefusedWhileAnyPollingBoxIsTicked) {
-  for (bool PollingBoxes::*box : {&PollingBoxes::allQuery, &PollingBoxes::cycQuery, &PollingBoxes::autoQuery}) {
+TEST_F(WindowTest, SwitchesAreRefusedWhileAnyPollingBoxIsTickedOrTheAdcRunIsOn) {
+  const std::pair<const char*, std::function<void(MainWindowState&)>> runs[] = {
+      {"PC_All_Query", [](MainWindowState& w) { w.polling.allQuery = true; }},
+      {"TSBS_CycQuery", [](MainWindowState& w) { w.polling.cycQuery = true; }},
+      {"CB_AutoQuery", [](MainWindowState& w) { w.polling.autoQuery = true; }},
+      {"CB_AutoReadADC", [](MainWindowState& w) { w.calibration().adcAutomaticQuery = true; }},
+  };
+  for (const auto& [name, start] : runs) {
+    SCOPED_TRACE(name);
     make();
     started();
-    window->polling.*box = true;
+    start(*window);
     const ViewState before = window->view();
 
     EXPECT_FALSE(window->toggleEngineering());

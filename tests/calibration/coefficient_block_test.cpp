@@ -98,6 +98,9 @@ TEST(CoefficientBlock, VoltageGainFallBackChain) {
   const FallBackCase cases[] = {
       {"", "9987", 9987}, {"", "", 10000}, {"abc", "9987", 9987}, {"abc", "x", 10000},
       {"70000", "", 4464}, {"10100", "9987", 10100}, {" 9999 ", "", 9999},
+      // Beyond 32 bits a text is not an integer: the chain goes on instead of wrapping.
+      {"5000000000", "9987", 9987}, {"5000000000", "", 10000}, {"2147483647", "", 0xFFFF},
+      {"-2147483649", "", 10000}, {"99999999999999999999", "9987", 9987},
   };
   for (const auto& c : cases) {
     CalibrationGrids g;
@@ -117,6 +120,18 @@ TEST(CoefficientBlock, CurrentFallBackChainAndTemperatureGain) {
   EXPECT_EQ(b.discharge.offset, -25);
   EXPECT_EQ(b.chargeSecond.gain, 10000);
   for (std::uint16_t t : b.temperatureGains) EXPECT_EQ(t, 0xFFFB);
+}
+
+TEST(CoefficientBlock, OffsetsAndTemperatureGainBeyond32BitsFallBack) {
+  CalibrationGrids g;
+  g.fivePoint.setCell(1, 14, "3000000000"); // charge B to write: not an integer
+  g.fivePoint.setCell(1, 13, "-40");        // its read value is sent instead
+  g.fivePoint.setCell(2, 14, "3000000000"); // nothing read: 0
+  g.temperatureGain = "4294967301";
+  const CoefficientBlock b = blockToWrite(g, Layout::FivePoint);
+  EXPECT_EQ(b.charge.offset, -40);
+  EXPECT_EQ(b.discharge.offset, 0);
+  for (std::uint16_t t : b.temperatureGains) EXPECT_EQ(t, 10000);
 }
 
 TEST(CoefficientBlock, LayoutFlag) {

@@ -33,6 +33,8 @@ TEST(CurrentCalibration, FivePointStraightLine) {
       {"offset 50 discharge", {{"1050", "1000"}, {"2050", "2000"}, {"5050", "5000"}}, 2, true, "10000", "-50"},
       {"single point", {{"2000", "2050"}}, 1, true, "9756", "0"},
       {"skipped points", {{"", "1000"}, {"2000", "2050"}, {"abc", "500"}, {"900", "0"}}, 1, true, "9756", "0"},
+      {"texts beyond 32 bits are skipped", {{"5000000000", "1000"}, {"2000", "2050"}, {"1000", "4294968296"}}, 1, true,
+       "9756", "0"},
       {"no point", {}, 1, false, "keep", "keep"},
       {"same sampled value", {{"1000", "1000"}, {"2000", "1000"}}, 2, false, "keep", "keep"},
   };

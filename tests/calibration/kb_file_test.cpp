@@ -40,6 +40,18 @@ TEST(KbFile, GainsKeepLowSixteenBitsOffsetsStayWhole) {
   EXPECT_NE(text.find("\t10000\t-70000\t10000\t0\t65531\t10000\t10000\t10000\t\r\n"), std::string::npos) << text;
 }
 
+TEST(KbFile, CellsBeyond32BitsSaveTheirFallBacks) {
+  CalibrationGrids g;
+  g.voltage.setCell(4, 1, "5000000000");
+  g.voltage.setCell(3, 1, "9987");
+  g.fivePoint.setCell(1, 14, "3000000000"); // charge B: nothing read, so 0
+  g.fivePoint.setCell(2, 14, "-3000000000");
+  g.fivePoint.setCell(2, 13, "-12");
+  const std::string text = formatKb(valuesToWrite(g, Layout::FivePoint), Layout::FivePoint);
+  EXPECT_TRUE(text.starts_with("9987\t10000\t")) << text;
+  EXPECT_NE(text.find("\t10000\t0\t10000\t-12\t10000\t"), std::string::npos) << text;
+}
+
 TEST(KbFile, SaveAndLoadRoundTrip) {
   test::TempDir dir;
   CalibrationGrids g;
@@ -82,9 +94,18 @@ TEST(KbFile, ParseCases) {
       {"gain out of range", "70000\t" + repeat("1\t", 24), Layout::FivePoint, false},
       {"negative gain beyond 16 bits", "-70000\t" + repeat("1\t", 24), Layout::FivePoint, false},
       {"offset beyond 32 bits", repeat("1\t", 18) + "2147483648\t" + repeat("1\t", 6), Layout::FivePoint, false},
+      {"offset far beyond 64 bits", repeat("1\t", 18) + std::string(30, '9') + "\t" + repeat("1\t", 6), Layout::FivePoint,
+       false},
+      {"leading plus", "+10000\t" + repeat("1\t", 17) + "+20\t" + repeat("1\t", 6), Layout::FivePoint, true},
+      {"plus and minus", "+-1\t" + repeat("1\t", 24), Layout::FivePoint, false},
+      {"a plus alone", "+\t" + repeat("1\t", 24), Layout::FivePoint, false},
       {"empty", "", Layout::FivePoint, false},
   };
   for (const auto& c : cases) EXPECT_EQ(parseKb(c.text, c.layout).has_value(), c.loads) << c.name;
+  const auto signedValues = parseKb("+10000\t" + repeat("1\t", 17) + "+20\t" + repeat("1\t", 6), Layout::FivePoint);
+  ASSERT_TRUE(signedValues);
+  EXPECT_EQ(signedValues->at(0), 10000);
+  EXPECT_EQ(signedValues->at(18), 20);
 }
 
 TEST(KbFile, SixPointFileUnderFivePointAppliesItsFirstValues) {

@@ -56,3 +56,19 @@ TEST(EndToEnd, PollAndScanTheSimulatorThroughAPseudoTerminal) {
   EXPECT_EQ(scanCode, 0);
   EXPECT_EQ(scanned, "{\"addresses\":[2,3,5],\"count\":3}\n");
 }
+
+// At 2400 baud an answer takes about half a second on the wire, longer than the poll waits for its
+// first byte: the simulator streams it byte by byte as a module does, so every module is found.
+TEST(EndToEnd, PollFindsEveryModuleOfTheSimulatorAtLowBaud) {
+  bms::test::TempDir dir;
+  const std::string link = (dir.path() / "bus").string();
+  BmsctlProcess sim({"sim", "--modules", "2,3", "--baud", "2400", "--link", link, "--serial-reply"});
+  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos);
+
+  const auto [code, polled, err] =
+      runBmsctl({"--port", link, "--baud", "2400", "poll", "--modules", "2,3", "--period", "0", "--count", "1"});
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_EQ(polled.find("\"lost\""), std::string::npos) << polled;
+  for (const char* serial : {"SIM-BMS-000000000002", "SIM-BMS-000000000003"})
+    EXPECT_NE(polled.find(serial), std::string::npos) << polled;
+}

@@ -91,6 +91,33 @@ TEST(Session, ClosingThePortEndsTheSessionAndReopeningKeepsIt) {
   EXPECT_EQ(l.session.portButton().caption, "Open Port");
 }
 
+TEST(Session, FailedReopenLeavesAClosedPortWithoutSession) {
+  Link l;
+  l.session.openPort();
+  l.state.selectedAddress = 2;
+  l.answer(buildResponse(2, 0x81, 0));
+  ASSERT_TRUE(l.state.sessionOpen);
+  ASSERT_EQ(l.status.text(), "    Login...  Succeed!");
+
+  l.port.failOpen = "No such file or directory";
+  EXPECT_EQ(l.session.reopenWith(PortSettings::fromDialog("/dev/gone", "9600")), "No such file or directory");
+  EXPECT_FALSE(l.state.portOpen);
+  EXPECT_FALSE(l.state.sessionOpen);
+  EXPECT_EQ(l.session.portButton(), Session::openPortFace());
+  EXPECT_EQ(l.session.loginButton(), Session::loginFace());
+  EXPECT_EQ(l.status.text(), "    Succeed to close serail port!");
+
+  // Queries meet the session check; the port button opens.
+  l.port.written.clear();
+  EXPECT_FALSE(l.session.sendBareQuery(cmd::kQueryTelemetry));
+  EXPECT_EQ(l.status.text(), "    Please login frist!");
+  EXPECT_TRUE(l.port.written.empty());
+  l.port.failOpen.reset();
+  EXPECT_FALSE(l.session.togglePort());
+  EXPECT_TRUE(l.state.portOpen);
+  EXPECT_FALSE(l.state.sessionOpen);
+}
+
 TEST(Session, FailedOpenLeavesFlagsAndFacesAlone) {
   Link l;
   l.port.failOpen = "No such file or directory";
@@ -170,4 +197,33 @@ TEST(Inbound, ReceiveEventCountsAndReleasesThePollWait) {
   EXPECT_EQ(l.state.responseWait, 0);
   EXPECT_EQ(l.state.responseTimer, 0);
   EXPECT_TRUE(l.info.pane().empty()); // stray bytes are skipped silently
+}
+
+TEST(Inbound, OnlyAnswersOfTheSelectedModuleSetTheLayoutFlags) {
+  struct Case {
+    const char* name;
+    std::uint8_t address;
+    std::uint8_t pending;
+    bool session;
+    std::uint8_t code;
+    std::size_t data;
+    int kbLayout, alarmLayout; // after the frame, both starting at 1
+  };
+  const Case cases[] = {
+      {"short KB answer of the selected module", 3, 0x07, true, 0x87, 58, 0, 1},
+      {"short KB answer of another module, nothing armed", 7, 0x00, true, 0x87, 58, 1, 1},
+      {"short KB answer of another module, armed", 7, 0x07, true, 0x87, 58, 1, 1},
+      {"short KB answer without a session", 3, 0x00, false, 0x87, 58, 1, 1},
+      {"short alarm records of the selected module", 3, 0x19, true, 0x99, 408, 1, 0},
+      {"short alarm records of another module, nothing armed", 7, 0x00, true, 0xAD, 408, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Link l;
+    l.state.selectedAddress = 3;
+    l.state.pendingCommand = c.pending;
+    l.state.sessionOpen = c.session;
+    l.answer(buildResponse(c.address, c.code, 0, Bytes(c.data)));
+    EXPECT_EQ(l.state.kbLayout, c.kbLayout) << c.name;
+    EXPECT_EQ(l.state.alarmLayout, c.alarmLayout) << c.name;
+  }
 }

@@ -2,12 +2,14 @@
 // all records and the most recent ones, save them, erase the module's history, read the version.
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <fstream>
 
+#include "ui/alarm_page.h"
 #include "ui/window_fixture.h"
 
 namespace bms::ui::test {
@@ -21,6 +23,9 @@ protected:
     return model->data(model->index(row, column)).toString();
   }
   int rows(const char* grid) const { return find<QTableView>(grid)->model()->rowCount(); }
+  QString title(int column) const {
+    return find<QTableView>("SG_HisAlarm")->model()->headerData(column, Qt::Horizontal).toString();
+  }
   bool allButtonsEnabled() const {
     for (const char* b : {"GetHisAlarm", "GetanyHisAlarm", "ClearLookData", "SaveHisAlarm", "ClearHisAlarm"})
       if (!push(b)->isEnabled()) return false;
@@ -40,7 +45,8 @@ std::vector<std::string> lines(const std::filesystem::path& path) {
 TEST_F(AlarmPageTest, FetchSaveAndEraseTheSimulatedHistory) {
   startWindow();
   openSimAndLogIn();
-  EXPECT_EQ(cell("SG_HisAlarm", 0, 0), "Num");
+  EXPECT_EQ(title(0), "  Num  ");
+  EXPECT_EQ(rows("SG_HisAlarm"), 0);
   EXPECT_EQ(push("GetHisAlarm")->text(), "Get all Records");
 
   // All records: the module holds twelve, sent in three frames.
@@ -51,10 +57,10 @@ TEST_F(AlarmPageTest, FetchSaveAndEraseTheSimulatedHistory) {
   EXPECT_TRUE(find<QProgressBar>("PB_HisAlarm")->isVisible());
   EXPECT_LT(find<QProgressBar>("PB_HisAlarm")->value(), 12);
   ASSERT_TRUE(tickUntil([&] { return allButtonsEnabled(); }));
-  EXPECT_EQ(rows("SG_HisAlarm"), 13);
+  EXPECT_EQ(rows("SG_HisAlarm"), 12);
   EXPECT_EQ(find<QProgressBar>("PB_HisAlarm")->value(), 12);
-  EXPECT_EQ(cell("SG_HisAlarm", 12, 0), "12");
-  EXPECT_EQ(cell("SG_HisAlarm", 1, 7), "PowerON ");
+  EXPECT_EQ(cell("SG_HisAlarm", 11, 0), "12");
+  EXPECT_EQ(cell("SG_HisAlarm", 0, 7), "PowerON ");
   EXPECT_EQ(status()->text().trimmed(), "Get Alarm Records Success!");
 
   // The seven most recent through the dialog.
@@ -65,9 +71,9 @@ TEST_F(AlarmPageTest, FetchSaveAndEraseTheSimulatedHistory) {
   dialogs.answers = {true};
   push("GetHis1")->click();
   EXPECT_FALSE(dialog->isVisible());
-  ASSERT_TRUE(tickUntil([&] { return allButtonsEnabled() && rows("SG_HisAlarm") == 8; }));
-  const QString seventhFromEnd = cell("SG_HisAlarm", 1, 1);
-  EXPECT_EQ(cell("SG_HisAlarm", 7, 0), "7");
+  ASSERT_TRUE(tickUntil([&] { return allButtonsEnabled() && rows("SG_HisAlarm") == 7; }));
+  const QString seventhFromEnd = cell("SG_HisAlarm", 0, 1);
+  EXPECT_EQ(cell("SG_HisAlarm", 6, 0), "7");
 
   // Saved: a header and seven rows, 29 fields each ended by a comma.
   const auto file = appDir / "Alarm_Data" / "recent.csv";
@@ -82,13 +88,32 @@ TEST_F(AlarmPageTest, FetchSaveAndEraseTheSimulatedHistory) {
   // Erase: the grid is cut, the module confirms, and its history is empty afterwards.
   dialogs.answers = {true};
   push("ClearHisAlarm")->click();
-  EXPECT_EQ(rows("SG_HisAlarm"), 1);
+  EXPECT_EQ(rows("SG_HisAlarm"), 0);
   ASSERT_TRUE(tickUntil([&] { return status()->text().trimmed() == "Clear MCU Records Success!"; }));
   dialogs.answers = {true};
   push("GetHisAlarm")->click();
   ASSERT_TRUE(tickUntil([&] { return status()->text().trimmed() == "Get Alarm Records Success!"; }));
-  EXPECT_EQ(rows("SG_HisAlarm"), 1);
+  EXPECT_EQ(rows("SG_HisAlarm"), 0);
   EXPECT_TRUE(allButtonsEnabled());
+}
+
+TEST_F(AlarmPageTest, TitlesStayInViewAboveRecordsScrolledToTheEnd) {
+  startWindow();
+  window->pageControl()->setCurrentWidget(find<QWidget>("TS_HisAlarm"));
+  link::TextGrid& grid = window->findChild<AlarmPage*>()->history().grid();
+  grid.resize(grid.columns(), 81);
+  for (int k = 1; k <= 80; ++k) grid.setCell(0, k, std::to_string(k));
+
+  auto* view = find<QTableView>("SG_HisAlarm");
+  view->scrollToBottom();
+  QApplication::processEvents();
+  EXPECT_TRUE(view->horizontalHeader()->isVisible());
+  EXPECT_EQ(title(0), "  Num  ");
+  EXPECT_EQ(title(2), "  End TIme  ");
+  EXPECT_EQ(title(28), "  Vol.16  ");
+  // The last record is on screen, the first scrolled away.
+  EXPECT_EQ(view->indexAt(QPoint(2, view->viewport()->height() - 2)).data().toString(), "80");
+  EXPECT_NE(view->indexAt(QPoint(2, 2)).data().toString(), "1");
 }
 
 TEST_F(AlarmPageTest, VersionGroupShowsTheModulesVersion) {

@@ -233,6 +233,18 @@ TEST_F(CalibrationPagesTest, AdcQueriedOnceThenAutomaticallyWithTheWindowLocked)
   EXPECT_FALSE(page->intervalEdit()->isEnabled());
   EXPECT_FALSE(find<QCheckBox>("CB_AutoQuery")->isEnabled());
 
+  // Leaving the engineering view or changing the edition is refused while the run goes on.
+  dialogs.inputs = {std::string("qzkw")};
+  action("M_ConvertEdition")->trigger();
+  EXPECT_EQ(dialogs.inputs.size(), 1u) << "no password asked";
+  EXPECT_TRUE(state().engineeringMode());
+  EXPECT_TRUE(pages()->isTabVisible(static_cast<int>(app::Page::Tadc)));
+  EXPECT_EQ(status()->text(), "    Please turn off automatic query frist!");
+  action("CustomItem2")->trigger();
+  EXPECT_EQ(find<QLabel>("Version1")->text(), "BMS");
+  EXPECT_FALSE(button("TB_SingleConvert")->isEnabled());
+  dialogs.inputs.clear();
+
   // A tick of Timer2 asks once more; the reply becomes a line of the day's log.
   const auto logPath = appDir / "ADC" / calibration::adcLogName(clock.now());
   const auto headerSize = std::filesystem::file_size(logPath);

@@ -82,6 +82,28 @@ TEST_F(PortDialogTest, ReopeningKeepsTheSession) {
   EXPECT_NE(settings().find("baudrate=9600\r\n"), std::string::npos);
 }
 
+TEST_F(PortDialogTest, FailedReopenShowsAClosedPortAndEndsTheSession) {
+  startWindow();
+  openSimAndLogIn();
+  ASSERT_EQ(button("TB_LOG")->text(), "Logout");
+  const std::string missing = (dir.path() / "gone").string();
+  runDialog([&](CommForm& form) {
+    form.portBox()->setEditText(QString::fromStdString(missing));
+    form.confirmButton()->click();
+  });
+  EXPECT_FALSE(state().linkState().portOpen);
+  EXPECT_FALSE(state().linkState().sessionOpen);
+  EXPECT_EQ(button("TB_COMSwitch")->text(), "Open Port");
+  EXPECT_EQ(button("TB_LOG")->text(), "Login");
+  EXPECT_EQ(status()->text(), "    Succeed to close serail port!");
+
+  // The port button now opens the port it names.
+  state().session().settings.portName = "SIM";
+  button("TB_COMSwitch")->click();
+  EXPECT_TRUE(state().linkState().portOpen);
+  EXPECT_EQ(button("TB_COMSwitch")->text(), "Close Port");
+}
+
 TEST_F(PortDialogTest, FailedOpenKeepsTheDialogAndStillStoresTheSettings) {
   startWindow();
   const std::string missing = (dir.path() / "gone").string();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "ui/command_line.h"
@@ -63,6 +65,10 @@ TEST(FileFilter, PairsBecomeDialogFiltersAndTheFirstPatternNamesTheExtension) {
       {"Coefficient files|*.kb", "Coefficient files (*.kb)", "kb"},
       {"CSV|*.csv|All files|*.*", "CSV (*.csv);;All files (*.*)", "csv"},
       {"Text|*.txt;*.log", "Text (*.txt *.log)", "txt"},
+      // a name that already shows its pattern does not show it twice
+      {"Alarm Records(*.csv)|*.csv", "Alarm Records(*.csv)", "csv"},
+      {"Logs (*.txt *.log)|*.txt;*.log", "Logs (*.txt *.log)", "txt"},
+      {"Old (*.txt)|*.log", "Old (*.txt) (*.log)", "log"},
       {"All files|*.*", "All files (*.*)", ""},
       {"", "", ""},
   };
@@ -86,6 +92,25 @@ TEST(FileFilter, SaveDialogAddsTheExtensionToATypedName) {
   const auto path = dialogs.chooseSaveFile("Save", "Coefficient files|*.kb", toPath(folder));
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(path->filename(), "module7.kb");
+}
+
+// The password box hides what is typed and is wide enough for its whole title.
+TEST(SecretInput, HidesTheTypedTextAndShowsTheWholeTitle) {
+  QtDialogs dialogs(nullptr);
+  const QString title = QStringLiteral("Convertion:");
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), title);
+    EXPECT_EQ(dialog->textEchoMode(), QLineEdit::Password);
+    auto* edit = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_GE(dialog->width(), dialog->fontMetrics().horizontalAdvance(title) + 100);
+    dialog->setTextValue(QStringLiteral("qzkw"));
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  EXPECT_EQ(dialogs.inputSecret(utf8(title), "Input Password:"), "qzkw");
 }
 
 } // namespace

@@ -39,6 +39,10 @@ public:
     if (!password.empty()) return password;
     return QtDialogs::inputText(caption, prompt, initial);
   }
+  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override {
+    if (!password.empty()) return password;
+    return QtDialogs::inputSecret(caption, prompt);
+  }
 };
 
 inline void runFor(int ms) {
@@ -79,10 +83,20 @@ inline bool openPortAndLogIn(QWidget& window, int address) {
 }
 
 struct PictureOptions {
-  QSize size{1366, 768};
+  QSize size{1366, 768}; // BMS_PICTURE_SIZE=WIDTHxHEIGHT in the environment overrides it
   std::optional<int> edition; // Version.dat written with it when set
   std::string password;       // answer to the engineering password box
 };
+
+// BMS_PICTURE_SIZE as "1024x768", when set and readable.
+inline std::optional<QSize> sizeFromEnvironment() {
+  const QStringList parts = qEnvironmentVariable("BMS_PICTURE_SIZE").split(QLatin1Char('x'));
+  if (parts.size() != 2) return std::nullopt;
+  bool wide = false, high = false;
+  const QSize size(parts[0].toInt(&wide), parts[1].toInt(&high));
+  if (!wide || !high || size.isEmpty()) return std::nullopt;
+  return size;
+}
 
 // The window on the simulated bus "SIM" at 115200 baud, in a temporary application folder, started
 // and shown at the picture's size.
@@ -103,7 +117,7 @@ public:
     dialogs_.password = options.password;
     window_ = std::make_unique<MainForm>(app::AppFolders(appDir, appDir), clock_, &dialogs_);
     window_->start();
-    window_->resize(options.size);
+    window_->resize(sizeFromEnvironment().value_or(options.size));
     window_->show();
     runFor(300);
   }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/app_test_support.h"
 #include "ui/period_key_filter.h"
@@ -120,6 +121,30 @@ TEST(PeriodKeyFilter, DigitsDotBackspaceAndEnterPassBlanksVanishOthersWarn) {
   QTest::keyClick(&edit, Qt::Key_Return);
   EXPECT_EQ(entered.size(), 1);
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(PeriodKeyFilter, TabAndShiftTabMoveTheFocusWithoutAMessage) {
+  app::test::ScriptedDialogs dialogs;
+  PeriodKeyFilter filter(dialogs);
+  QWidget form;
+  auto* before = new QLineEdit(&form);
+  auto* period = new QLineEdit(QStringLiteral("5"), &form);
+  auto* after = new QLineEdit(&form);
+  auto* layout = new QVBoxLayout(&form);
+  for (QLineEdit* edit : {before, period, after}) layout->addWidget(edit);
+  filter.watch(period);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+  period->setFocus();
+  QTest::keyClick(period, Qt::Key_Tab);
+  EXPECT_TRUE(after->hasFocus());
+  period->setFocus();
+  QTest::keyClick(period, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(before->hasFocus());
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(period->text(), "5");
 }
 
 } // namespace

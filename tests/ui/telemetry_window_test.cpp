@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/telemetry_wiring.h"
 #include "telemetry/telemetry_record.h"
 #include "ui/battery_gauge_widget.h"
 #include "ui/battery_picture.h"
@@ -232,6 +233,43 @@ TEST_F(TelemetryWindowTest, ParallelPollNeedsTheOpenPortAndTheAnswerYes) {
   EXPECT_FALSE(allQuery()->isChecked());
   EXPECT_EQ(find<QTabWidget>("PC_All")->currentWidget()->objectName(), "TS_PraSet");
   EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
+}
+
+TEST_F(TelemetryWindowTest, FirstUseOfParallelPollingSaysWhatToDoOnTheStatusLine) {
+  const auto statusIs = [&](std::string_view text) { return status()->text() == "    " + qs(text); };
+  startWindow();
+  openPort();
+  toParallel();
+
+  // A saved selection without a session: the refused answers tell the user to log in.
+  settings().box(2)->click();
+  settings().confirm()->click();
+  EXPECT_TRUE(statusIs(app::polling_hint::saved(1)));
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(allQuery()->isChecked());
+  EXPECT_TRUE(statusIs(app::polling_hint::kLogIn));
+  ASSERT_TRUE(tickUntil([&] { return text("RE_Info").contains("Fail for logout"); }, 300));
+  EXPECT_TRUE(statusIs(app::polling_hint::kLogIn)) << utf8(status()->text());
+  EXPECT_EQ(statusBackground(), QColor(0xFF, 0x6A, 0x6A));
+  allQuery()->click();
+
+  // Automatic addressing ticks the boxes only: until Confirm there is nothing to poll.
+  dialogs.answers = {true};
+  settings().autoAddress()->click();
+  ASSERT_TRUE(tickUntil([&] { return !state().telemetry().addressing.running(); }, 3000));
+  EXPECT_TRUE(statusIs(app::polling_hint::kSaveFound)) << utf8(status()->text());
+  dialogs.answers = {true};
+  allQuery()->click();
+  EXPECT_TRUE(statusIs(app::polling_hint::kNothingToPoll));
+  allQuery()->click();
+
+  settings().confirm()->click();
+  EXPECT_TRUE(statusIs(app::polling_hint::saved(8)));
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(tickUntil([&] { return poll().sent >= 2 && status()->text().contains("Succeed"); }, 400))
+      << utf8(status()->text());
 }
 
 TEST_F(TelemetryWindowTest, CyclicQueryOfTheChosenModuleFillsTheTelemetryPage) {

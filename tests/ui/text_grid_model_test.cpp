@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "link/text_grid.h"
+#include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 
@@ -66,6 +67,32 @@ TEST(TextGridModel, EditsReachTheGridOnlyWhenEditable) {
   EXPECT_EQ(grid.cell(1, 0), "12");
 }
 
+TEST(TextGridModel, WithATitleRowGridRowZeroIsThePaddedHeaderAndTheRecordsMoveUp) {
+  link::TextGrid grid(2, 3);
+  grid.setCell(0, 0, "Num");
+  grid.setCell(0, 1, "1");
+  TextGridModel model(grid);
+  model.setEditable(true);
+  model.setTitleRow(true);
+  QSignalSpy header(&model, &QAbstractItemModel::headerDataChanged);
+  QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+  EXPECT_EQ(model.rowCount(), 2);
+  EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "  Num  ");
+  EXPECT_EQ(model.index(0, 0).data().toString(), "1");
+
+  grid.setCell(1, 0, "Start Time");
+  EXPECT_EQ(header.size(), 1);
+  EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "  Start Time  ");
+  grid.setCell(1, 2, "2013-8-5 9:3:7 ");
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex(), model.index(1, 1));
+  EXPECT_TRUE(model.setData(model.index(1, 0), QStringLiteral("2")));
+  EXPECT_EQ(grid.cell(0, 2), "2");
+
+  grid.resize(2, 1);
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST(TextGridModel, AGridThatOutlivesItsModelStaysUsable) {
   link::TextGrid grid(2, 2);
   int earlierCalls = 0;
@@ -97,6 +124,13 @@ TEST(TextGridView, KeepsTheDesignedGeometryAndWidensOnlyForTextsThatWouldNotFit)
   view.makeRoomFor(0, QString(30, QLatin1Char('M')));
   EXPECT_GT(view.columnWidth(0), 40);
   EXPECT_EQ(view.width() - before, view.columnWidth(0) - 40);
+
+  // A text written later widens its column too; a short one changes nothing.
+  grid.setCell(2, 3, "ok");
+  EXPECT_EQ(view.columnWidth(2), 50);
+  const QString name = QStringLiteral("SIM 16S LFP parallel module");
+  grid.setCell(2, 3, utf8(name));
+  EXPECT_GT(view.columnWidth(2), view.fontMetrics().horizontalAdvance(name));
 }
 
 } // namespace

@@ -51,6 +51,9 @@ protected:
     settings.save();
     window = std::make_unique<MainForm>(app::AppFolders(appDir, workDir), windowClock ? *windowClock : clock, &dialogs);
     window->start();
+    // The offscreen screen is 800x600, where start() fits the window and the tool bar folds the
+    // status line away; the window tests look at the layout of a desktop screen.
+    window->resize(1280, 720);
     window->show();
   }
 

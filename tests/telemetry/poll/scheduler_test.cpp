@@ -143,6 +143,18 @@ TEST(PollTick, TextsThatAreNotWholeNumbersSendNothingAndKeepTheTickRunning) {
   }
 }
 
+TEST(PollTick, CyclicQueryAfterThePortWentAwaySendsNothingAndOpensNoSession) {
+  PollRig rig;
+  rig.scheduler.inputs.moduleNumberText = "7";
+  rig.scheduler.setCyclicQuery(true);
+  rig.link.session.portLost("unplugged");
+  rig.tick(250);
+  EXPECT_TRUE(rig.port.writes.empty());
+  EXPECT_FALSE(rig.link.state.sessionOpen);
+  EXPECT_EQ(rig.link.state.responseWait, 0);
+  EXPECT_EQ(rig.link.state.singlePoll, 0);
+}
+
 TEST(PollTick, PeriodTextIsReadOnlyWhenReloadingAndANonNumberKeepsTheCounter) {
   struct Case {
     const char* text;
