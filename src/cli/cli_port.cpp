@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "link/reconnect_schedule.h"
 #include "link/replay_port.h"
@@ -97,14 +98,12 @@ private:
   std::string lost_;
 };
 
-class SimulatedPort : public CliPort {
+// A line inside the process (the simulated bus, a replay): waiting pumps it until it delivers.
+template <class Line> class PumpedPort : public CliPort {
 public:
-  SimulatedPort() : bus_(modules()), port_(bus_) {
-    port_.clock = [this] { return clock_.monotonicMs(); };
-  }
-  link::SerialPort& port() override { return port_; }
+  link::SerialPort& port() override { return line_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
-    port_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
+    line_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
       delivered_ = true;
       receiver(bytes);
     };
@@ -113,58 +112,56 @@ public:
     delivered_ = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
-      port_.pump(clock_.monotonicMs());
+      line_.pump(clock_.monotonicMs());
       if (delivered_) return;
+      afterEmptyPump();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < end);
   }
 
-private:
-  // Modules 1..8 answering the live-measurement query with their serial numbers, so that parallel
-  // polling has answers to store.
-  static std::vector<sim::ModuleConfig> modules() {
-    auto list = sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8});
-    for (sim::ModuleConfig& m : list) m.serialReply = true;
-    return list;
+protected:
+  template <class... Args> explicit PumpedPort(Args&&... args) : line_(std::forward<Args>(args)...) {
+    line_.clock = [this] { return clock_.monotonicMs(); };
   }
+  virtual void afterEmptyPump() {}
 
   link::SystemClock clock_;
-  sim::Bus bus_;
-  sim::InProcessPort port_;
+  Line line_;
+
+private:
   bool delivered_ = false;
 };
 
-class ReplayLine : public CliPort {
+// Modules 1..8 answering the live-measurement query with their serial numbers, so that parallel
+// polling has answers to store.
+std::vector<sim::ModuleConfig> simulatedModules() {
+  auto list = sim::Bus::defaultModules({1, 2, 3, 4, 5, 6, 7, 8});
+  for (sim::ModuleConfig& m : list) m.serialReply = true;
+  return list;
+}
+
+// The bus outlives the port that talks to it: a base constructed first holds it.
+struct SimulatedBus {
+  sim::Bus bus{simulatedModules()};
+};
+
+class SimulatedPort : private SimulatedBus, public PumpedPort<sim::InProcessPort> {
 public:
-  ReplayLine(std::string name, double speed) : name_(std::move(name)) {
-    port_.speed = speed;
-    port_.clock = [this] { return clock_.monotonicMs(); };
-  }
-  link::SerialPort& port() override { return port_; }
-  void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
-    port_.onReceive = [this, receiver = std::move(receiver)](std::span<const std::uint8_t> bytes) {
-      delivered_ = true;
-      receiver(bytes);
-    };
-  }
-  void wait(int ms) override {
-    delivered_ = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-      port_.pump(clock_.monotonicMs());
-      if (delivered_) return;
-      // A command that asks more than the capture holds would wait for answers that never come.
-      if (port_.isOpen() && port_.finished())
-        throw PortLost(name_ + ": end of the capture (" + std::to_string(port_.writes()) + " requests sent)");
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < end);
-  }
+  SimulatedPort() : PumpedPort<sim::InProcessPort>(bus) {}
+};
+
+class ReplayLine : public PumpedPort<link::ReplayPort> {
+public:
+  ReplayLine(std::string name, double speed) : name_(std::move(name)) { line_.speed = speed; }
 
 private:
+  void afterEmptyPump() override {
+    // A command that asks more than the capture holds would wait for answers that never come.
+    if (line_.isOpen() && line_.finished())
+      throw PortLost(name_ + ": end of the capture (" + std::to_string(line_.writes()) + " requests sent)");
+  }
+
   std::string name_;
-  link::SystemClock clock_;
-  link::ReplayPort port_;
-  bool delivered_ = false;
 };
 
 } // namespace
