@@ -12,6 +12,7 @@
 
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 #include "ui/recent_records_dialog.h"
 #include "ui/text_grid_model.h"
 
@@ -67,6 +68,7 @@ AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : 
   progress_->setFormat(QStringLiteral("%v / %m"));
   progressLabel_ = new QLabel(this);
   progressLabel_->setObjectName(QStringLiteral("L_HisAlarmProgress"));
+  progressLabel_->setProperty(kOwnText, true);
 
   auto* buttonRow = new QHBoxLayout;
   for (records::Button b : kButtons) {
@@ -116,7 +118,7 @@ void AlarmPage::refresh() {
   progress_->setMaximum(std::max(1, history_->total()));
   progress_->setValue(history_->total() == 0 && history_->complete() ? 1 : history_->delivered());
   progress_->setVisible(running || history_->total() > 0);
-  progressLabel_->setText(running ? QStringLiteral("Receiving records") : QString());
+  progressLabel_->setText(running ? tx(QStringLiteral("Receiving records")) : QString());
 }
 
 } // namespace bms::ui

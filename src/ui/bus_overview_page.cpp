@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -31,7 +32,7 @@ public:
     const auto row = static_cast<std::size_t>(index.row());
     const auto column = static_cast<telemetry::OverviewColumn>(index.column());
     switch (role) {
-    case Qt::DisplayRole: return qs(overview_.text(row, column));
+    case Qt::DisplayRole: return tx(overview_.text(row, column));
     case Qt::BackgroundRole: return overview_.worst(row, column) ? QVariant(kWorst) : QVariant();
     case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
     case Qt::UserRole: return overview_.rows()[row].slot;
@@ -40,7 +41,7 @@ public:
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return qs(telemetry::overviewHeader(static_cast<telemetry::OverviewColumn>(section)));
+    return tx(telemetry::overviewHeader(static_cast<telemetry::OverviewColumn>(section)));
   }
   void sort(int column, Qt::SortOrder order) override {
     if (column < 0 || column >= columnCount()) return;

@@ -15,6 +15,7 @@
 #include "ui/main_form.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 
@@ -66,8 +67,10 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
 
   chargeDeviation_ = new QLabel(this);
   chargeDeviation_->setObjectName(QStringLiteral("L_ChargeDeviation"));
+  chargeDeviation_->setProperty(kOwnText, true);
   dischargeDeviation_ = new QLabel(this);
   dischargeDeviation_->setObjectName(QStringLiteral("L_DischargeDeviation"));
+  dischargeDeviation_->setProperty(kOwnText, true);
 
   // Nested layouts keep their own spacing (they would take the columns' gap otherwise).
   auto* tempRow = new QHBoxLayout;
@@ -235,8 +238,8 @@ void CalibrationPage::sync() {
 
   const QString charge = qs(cal::deviationText(wiring.lastFit.charge));
   const QString discharge = qs(cal::deviationText(wiring.lastFit.discharge));
-  chargeDeviation_->setText(charge.isEmpty() ? QString() : QStringLiteral("CHG.: ") + charge);
-  dischargeDeviation_->setText(discharge.isEmpty() ? QString() : QStringLiteral("DISCHG.: ") + discharge);
+  chargeDeviation_->setText(charge.isEmpty() ? QString() : tx(QStringLiteral("CHG.: ")) + tx(charge));
+  dischargeDeviation_->setText(discharge.isEmpty() ? QString() : tx(QStringLiteral("DISCHG.: ")) + tx(discharge));
   chargeDeviation_->setVisible(!charge.isEmpty());
   dischargeDeviation_->setVisible(!discharge.isEmpty());
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -28,6 +29,7 @@ CellBarsChart::CellBarsChart(telemetry::CellBarsModel& model, QWidget* parent)
     : QWidget(parent), model_(model), alive_(std::make_shared<bool>(true)) {
   setObjectName(QStringLiteral("CellBars"));
   auto* chart = new QChart;
+  chart->setProperty(kOwnText, true); // the title follows the record (sync)
   chart->setMargins(QMargins(2, 2, 2, 2));
   chart->setBackgroundRoundness(0);
   chart->legend()->setAlignment(Qt::AlignBottom);
@@ -87,6 +89,11 @@ CellBarsChart::CellBarsChart(telemetry::CellBarsModel& model, QWidget* parent)
 
 CellBarsChart::~CellBarsChart() { alive_.reset(); }
 
+void CellBarsChart::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) sync();
+}
+
 QChart* CellBarsChart::chart() const { return view_->chart(); }
 
 void CellBarsChart::sync() {
@@ -110,7 +117,7 @@ void CellBarsChart::sync() {
   missing_->replace(missing);
   axisY_->setRange(floor, top);
   axisY_->applyNiceNumbers();
-  chart()->setTitle(model_.empty() ? QStringLiteral("Cell voltages") : qs(telemetry::spreadText(b)));
+  chart()->setTitle(tx(model_.empty() ? QStringLiteral("Cell voltages") : qs(telemetry::spreadText(b))));
 }
 
 } // namespace bms::ui

@@ -33,6 +33,9 @@ public:
 
   void sync();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   telemetry::CellBarsModel& model_;
   std::shared_ptr<bool> alive_;

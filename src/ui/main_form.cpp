@@ -33,9 +33,11 @@
 #include "ui/chart_pages.h"
 #include "ui/comm_form.h"
 #include "ui/frame_recording.h"
+#include "ui/language_menu.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 #include "ui/telemetry_pages.h"
 #include "ui/tool_images.h"
 #include "ui/version_group.h"
@@ -64,7 +66,7 @@ constexpr std::string_view kEditionDesignCaption = "----";
 constexpr std::string_view kReconnectKey = "AutoReconnect";
 
 void setFace(QToolButton* button, const link::ButtonFace& face) {
-  button->setText(qs(face.caption));
+  button->setText(tx(face.caption));
   if (button->property("imageIndex").toInt() != face.image || button->icon().isNull()) {
     button->setIcon(toolImage(face.image));
     button->setProperty("imageIndex", face.image);
@@ -147,6 +149,7 @@ MainForm::~MainForm() {
 
 void MainForm::start() {
   state_.startUp();
+  languageMenu_->applyStored();
   recovery_.enabled = link::PrivateProfile(state_.folders().settingsFile()).readInt(link::PortSettings::kSection, kReconnectKey, 1) != 0;
   databaseTimer_.start(); // the database is open from here on
   commForm_ = new CommForm(
@@ -211,7 +214,10 @@ MainForm::Bound MainForm::addToolButton(const QString& name, const QString& capt
   button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   button->setAutoRaise(true);
   button->setMinimumWidth(72);
-  setFace(button, {utf8(caption), image});
+  // A fixed caption: translated with the others when the window is shown.
+  button->setText(caption);
+  button->setIcon(toolImage(image));
+  button->setProperty("imageIndex", image);
   QAction* action = toolBar_->addWidget(button);
   action->setObjectName(name + QStringLiteral("_Action"));
   return {action, button};
@@ -235,6 +241,7 @@ void MainForm::buildToolBar() {
   portButton_ = static_cast<QToolButton*>(port.widget);
   loginButton_ = static_cast<QToolButton*>(login.widget);
   singleConvertButton_ = static_cast<QToolButton*>(single.widget);
+  for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true); // refresh() sets their faces
   bound_[idx(Control::TbLog)] = login;
   bound_[idx(Control::TbSingleConvert)] = single;
 
@@ -270,6 +277,7 @@ void MainForm::buildToolBar() {
   toolBar_->addSeparator();
   editionLabel_ = new QLabel(qs(kEditionDesignCaption), toolBar_);
   editionLabel_->setObjectName(QStringLiteral("Version1"));
+  editionLabel_->setProperty(kOwnText, true);
   QFont bold = editionLabel_->font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -284,6 +292,7 @@ void MainForm::buildToolBar() {
   toolBar_->addWidget(hint);
   statusLabel_ = new QLabel(toolBar_);
   statusLabel_->setObjectName(QStringLiteral("L_Info"));
+  statusLabel_->setProperty(kOwnText, true);
   statusLabel_->setTextFormat(Qt::PlainText);
   statusLabel_->setMinimumWidth(320);
   statusLabel_->setMargin(4);
@@ -316,6 +325,8 @@ void MainForm::buildMenus() {
   QAction* record = bar->addAction(QStringLiteral("Record frames(&R)"));
   record->setObjectName(QStringLiteral("M_RecordFrames"));
   new FrameRecording(*this, dialogs_, record);
+
+  languageMenu_ = new LanguageMenu(bar, state_.folders().settingsFile());
 
   QAction* help = bar->addAction(QStringLiteral("About(&A)"));
   help->setObjectName(QStringLiteral("M_Help"));
@@ -484,6 +495,14 @@ void MainForm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void MainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !languageMenu_) return;
+  // The fixed texts follow by themselves (WindowLanguage); the texts the state decides are set anew.
+  showStatus();
+  refresh();
+}
+
 void MainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   const app::StatusPanels panels = app::statusPanels(width());
@@ -494,7 +513,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
-  statusLabel_->setText(qs(status.text()));
+  statusLabel_->setText(tx(status.text()));
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.
   statusLabel_->setStyleSheet(QStringLiteral("QLabel#L_Info { background-color: %1; color: %2; border-radius: 3px; }")
@@ -533,7 +552,7 @@ void MainForm::refresh(bool applyActivePage) {
   const int address = state_.linkState().selectedAddress;
   if (address >= 0 && address <= kMaxAddress && addressBox_->currentIndex() != address)
     addressBox_->setCurrentIndex(address);
-  if (const auto& label = state_.edition().label()) editionLabel_->setText(qs(*label));
+  if (const auto& label = state_.edition().label()) editionLabel_->setText(tx(*label));
   applying_ = false;
 
   // The page on the screen is the active page from here on.

@@ -27,6 +27,7 @@ namespace bms::ui {
 
 class AboutBox;
 class CommForm;
+class LanguageMenu;
 class LogView;
 class TelemetryPages;
 
@@ -55,6 +56,8 @@ public:
   app::LinkRecovery& recovery() { return recovery_; }
   // Telemetry, run-state and settings pages with the detail dialog.
   TelemetryPages* telemetryPages() const { return telemetryPages_; }
+  // The Language menu: the window's texts as specified, in English or in Chinese.
+  LanguageMenu& languageMenu() const { return *languageMenu_; }
 
   // One poll tick: drops a stale partial frame, hands due simulator answers to the receiver, runs
   // the core's tick (poll scheduler, automatic addressing), then the tick handlers that the pages add.
@@ -82,6 +85,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -144,6 +148,7 @@ private:
   LogView* commView_ = nullptr;
   CommForm* commForm_ = nullptr;
   AboutBox* aboutBox_ = nullptr;
+  LanguageMenu* languageMenu_ = nullptr;
   TelemetryPages* telemetryPages_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "ui/cell_bars_chart.h"
 #include "ui/lamp_groups.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 
@@ -29,6 +30,7 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
                                        telemetry::LinkStatistics& statistics, QWidget* parent)
     : QDialog(parent), model_(model), linkStatistics_(statistics), alive_(std::make_shared<bool>(true)) {
   setObjectName(QStringLiteral("TSerialNum"));
+  setProperty(kOwnText, true); // the caption names the module shown (sync)
   setModal(true);
 
   gridModel_ = new TextGridModel(model_.grid(), this);
@@ -89,7 +91,7 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
 ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
 
 void ModuleDetailDialog::sync() {
-  setWindowTitle(qs(model_.caption()));
+  setWindowTitle(tx(model_.caption()));
   lamps_->show(model_.lamps(), model_.gauge());
   syncStatistics();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -21,16 +22,16 @@ QWidget* QtDialogs::owner() const {
 }
 
 bool QtDialogs::askYesNo(const std::string& question) {
-  return QMessageBox::question(owner(), title(), qs(question), QMessageBox::Yes | QMessageBox::No,
+  return QMessageBox::question(owner(), title(), tx(question), QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtDialogs::inform(const std::string& message) { QMessageBox::information(owner(), title(), qs(message)); }
+void QtDialogs::inform(const std::string& message) { QMessageBox::information(owner(), title(), tx(message)); }
 
 std::optional<std::string> QtDialogs::inputText(const std::string& caption, const std::string& prompt,
                                                 const std::string& initial) {
   bool ok = false;
-  const QString text = QInputDialog::getText(owner(), qs(caption), qs(prompt), QLineEdit::Normal, qs(initial), &ok);
+  const QString text = QInputDialog::getText(owner(), tx(caption), tx(prompt), QLineEdit::Normal, qs(initial), &ok);
   if (!ok) return std::nullopt;
   return utf8(text);
 }
@@ -38,26 +39,26 @@ std::optional<std::string> QtDialogs::inputText(const std::string& caption, cons
 std::optional<std::string> QtDialogs::inputSecret(const std::string& caption, const std::string& prompt) {
   QInputDialog dialog(owner());
   dialog.setObjectName(QStringLiteral("SecretInput"));
-  dialog.setWindowTitle(qs(caption));
-  dialog.setLabelText(qs(prompt));
+  dialog.setWindowTitle(tx(caption));
+  dialog.setLabelText(tx(prompt));
   dialog.setTextEchoMode(QLineEdit::Password);
   // The title bar also holds the window buttons: room for those besides the whole title.
   constexpr int kTitleBarButtons = 160;
-  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(qs(caption)) + kTitleBarButtons));
+  dialog.setMinimumWidth(std::max(320, dialog.fontMetrics().horizontalAdvance(tx(caption)) + kTitleBarButtons));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return utf8(dialog.textValue());
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseOpenFile(const std::string& caption, const std::string& filter,
                                                                const std::filesystem::path& folder) {
-  const QString file = QFileDialog::getOpenFileName(owner(), qs(caption), qsPath(folder), fileFilter(filter));
+  const QString file = QFileDialog::getOpenFileName(owner(), tx(caption), qsPath(folder), fileFilter(filter));
   if (file.isEmpty()) return std::nullopt;
   return toPath(file);
 }
 
 std::optional<std::filesystem::path> QtDialogs::chooseSaveFile(const std::string& caption, const std::string& filter,
                                                                const std::filesystem::path& folder) {
-  QFileDialog dialog(owner(), qs(caption), qsPath(folder), fileFilter(filter));
+  QFileDialog dialog(owner(), tx(caption), qsPath(folder), fileFilter(filter));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   // A name typed without extension gets the filter's, before the dialog asks about replacing a
   // file: the question then covers the file that is really written.
@@ -82,10 +83,11 @@ QString QtDialogs::fileFilter(const std::string& filter) {
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
     // "Alarm Records(*.csv)|*.csv" already shows its pattern: it is not shown twice.
+    // The description in the window's language; the patterns stay as they are.
     if (parts[i].trimmed().endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
-      out << parts[i].trimmed();
+      out << tx(parts[i].trimmed().chopped(patterns.size() + 2)) + QLatin1Char('(') + patterns + QLatin1Char(')');
     else
-      out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+      out << QStringLiteral("%1 (%2)").arg(tx(parts[i]), patterns);
   }
   if (parts.size() % 2 == 1 && !parts.back().isEmpty()) out << parts.back();
   return out.join(QStringLiteral(";;"));

@@ -6,6 +6,7 @@
 #include "ui/battery_picture.h"
 #include "ui/colour_legend.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -58,7 +59,8 @@ void RunStatePage::syncSlot(int slot) {
 
 void RunStatePage::syncTooltip(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
-  picture(slot)->setToolTip(QStringLiteral("Module %1: %2").arg(slot + 1).arg(qs(statistics_.tooltip(slot))));
+  picture(slot)->setProperty(kOwnText, true);
+  picture(slot)->setToolTip(tx(QStringLiteral("Module %1: %2")).arg(slot + 1).arg(tx(statistics_.tooltip(slot))));
 }
 
 } // namespace bms::ui

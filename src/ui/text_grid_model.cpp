@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -47,7 +48,8 @@ int TextGridModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant TextGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !grid_.contains(index.column(), gridRow(index.row()))) return {};
   switch (role) {
-  case Qt::DisplayRole:
+  // Shown in the window's language; an edit starts from, and writes back, the grid's own text.
+  case Qt::DisplayRole: return tx(grid_.cell(index.column(), gridRow(index.row())));
   case Qt::EditRole: return qs(grid_.cell(index.column(), gridRow(index.row())));
   case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   case Qt::BackgroundRole: return QBrush(Qt::white);
@@ -65,7 +67,7 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
   if (!titleRow_ || orientation != Qt::Horizontal || !grid_.contains(section, 0))
     return QAbstractTableModel::headerData(section, orientation, role);
   switch (role) {
-  case Qt::DisplayRole: return QStringLiteral("  %1  ").arg(qs(grid_.cell(section, 0)));
+  case Qt::DisplayRole: return QStringLiteral("  %1  ").arg(tx(grid_.cell(section, 0)));
   case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   default: return {};
   }

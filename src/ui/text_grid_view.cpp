@@ -1,5 +1,6 @@
 #include "ui/text_grid_view.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <algorithm>
 
@@ -59,6 +60,15 @@ void TextGridView::fitTexts() {
       int& width = widths_[static_cast<std::size_t>(c)];
       width = std::max(width, needed(model()->index(r, c).data().toString()));
     }
+}
+
+void TextGridView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  // The cells show their texts in the new language: room for the longer ones.
+  fitTexts();
+  applyGeometry();
+  viewport()->update();
 }
 
 void TextGridView::makeRoomFor(int column, const QString& sample) {

@@ -22,6 +22,9 @@ public:
   const std::vector<int>& columnWidths() const { return widths_; }
   int rowHeightPixels() const { return rowHeight_; }
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   int needed(const QString& text) const;
   void fitTexts();

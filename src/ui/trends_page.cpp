@@ -16,6 +16,7 @@
 #include "app/dialogs.h"
 #include "trends/local_time.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 #include "ui/trend_chart_view.h"
 
 namespace bms::ui {
@@ -69,6 +70,7 @@ TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::fi
   moduleBox_->setMaxVisibleItems(16);
   moduleLabel_ = new QLabel(this);
   moduleLabel_->setObjectName(QStringLiteral("TrendsAddress"));
+  moduleLabel_->setProperty(kOwnText, true);
   top->addWidget(moduleBox_);
   top->addWidget(moduleLabel_);
   top->addSpacing(16);
@@ -99,6 +101,7 @@ TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::fi
 
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("TrendsStatus"));
+  status_->setProperty(kOwnText, true);
   status_->setTextFormat(Qt::PlainText);
 
   chartArea_ = new QWidget(this);
@@ -178,9 +181,14 @@ void TrendsPage::pan(qint64 deltaMs) {
   sync(true);
 }
 
+void TrendsPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) sync(true); // the address and status lines
+}
+
 void TrendsPage::sync(bool force) {
   const int module = wiring_.trendsAddress(parallel_);
-  moduleLabel_->setText(QStringLiteral("address %1 (the selected address)").arg(module));
+  moduleLabel_->setText(tx(QStringLiteral("address %1 (the selected address)")).arg(module));
   for (std::size_t i = 0; i < spans_.size(); ++i)
     spans_[i]->setChecked(static_cast<std::size_t>(model_.range().span()) == i);
   wholeSpan_->setEnabled(model_.range().zoomed());
@@ -213,20 +221,20 @@ void TrendsPage::sync(bool force) {
 }
 
 void TrendsPage::syncStatus(std::size_t points) {
-  QString text = QStringLiteral("Module %1: %2 points shown").arg(wiring_.trendsAddress(parallel_)).arg(points);
+  QString text = tx(QStringLiteral("Module %1: %2 points shown")).arg(wiring_.trendsAddress(parallel_)).arg(points);
   switch (model_.historyState()) {
   case trends::HistoryState::None: break;
-  case trends::HistoryState::Loading: text += QStringLiteral("; reading the record log..."); break;
+  case trends::HistoryState::Loading: text += tx(QStringLiteral("; reading the record log...")); break;
   case trends::HistoryState::Loaded:
-    text += QStringLiteral("; %1 from the record log (read in %2 ms)")
+    text += tx(QStringLiteral("; %1 from the record log (read in %2 ms)"))
                 .arg(model_.historySize())
                 .arg(wiring_.lastHistoryReadMs());
     break;
   case trends::HistoryState::Failed:
-    text += QStringLiteral("; the record log could not be read: ") + qs(model_.historyError());
+    text += tx(QStringLiteral("; the record log could not be read: ")) + tx(model_.historyError());
     break;
   }
-  if (model_.range().zoomed() || !model_.range().following()) text += QStringLiteral("; zoomed");
+  if (model_.range().zoomed() || !model_.range().following()) text += tx(QStringLiteral("; zoomed"));
   status_->setText(text);
 }
 

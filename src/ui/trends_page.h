@@ -54,6 +54,9 @@ public:
   // The five charts as one picture; false when it cannot be written.
   bool savePng(const std::filesystem::path& file);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void chooseSpan(trends::TrendSpan span);
   void zoom(double factor, qint64 anchorMs);

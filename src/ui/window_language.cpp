@@ -1,0 +1,287 @@
+#include "ui/window_language.h"
+
+#include <QAbstractBarSeries>
+#include <QAbstractButton>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <array>
+
+#include "ui/qt_text.h"
+
+namespace bms::ui {
+
+namespace {
+
+constexpr const char* kContext = "bms";
+
+// Whether a translation is installed: as specified, every text is passed through untouched.
+bool active = false;
+
+// Texts the tool builds from parts. Each "%n" stands for a part; a part has its own translation or
+// none (a file name, a number, a module's text).
+constexpr auto kTemplates = std::to_array<const char*>({
+    // the status line after each exchange: the command's name and how it went
+    "%1...  Succeed!",
+    "%1Fail for recive length",
+    "%1Fail for CMD length",
+    "%1Fail for board type",
+    "%1Fail for CMD ID",
+    "%1Fail for handle",
+    "%1Fail for check sum",
+    "%1Fail for operation",
+    "%1Fail for logout",
+    "%1Fail for address",
+    "%1Fail for others",
+    "%1Fail for default",
+    // messages about files and the port
+    "Serial port lost: %1",
+    "Reconnecting to %1 stopped",
+    "Reconnecting to %1... %2 s",
+    "%1 cannot be used (%2)",
+    "%1 cannot be written (%2)",
+    "%1: the BMS edition is used.",
+    "%1: the edition is not kept for the next start.",
+    "%1: the module selection and periods are not read from it.",
+    "%1: the module selection and periods are not saved.",
+    "%1: the defaults are used and nothing is saved to it.",
+    "Fail to write %1: the line-speed setting is not kept.",
+    "Fail to write %1!",
+    "Frame capture not started: %1",
+    // polling, records, calibration, charts
+    "%1 module saved for polling.",
+    "%1 modules saved for polling.",
+    "%1 of %2 alarm records arrived; the transfer stopped.",
+    "\"%1\" is not a valid integer value.",
+    "'%1' is not a valid integer value",
+    "requests %1, answers %2, timeouts %3, bad frames %4, last %5",
+    "Module [%1]   Serial Number:  %2",
+    "Spread %1 mV  (highest cell %2: %3 mV, lowest cell %4: %5 mV%6)",
+    "Spread -%1",
+    "; missing cell %1",
+    "; missing cells %1",
+    "max. deviation K/B %1, SK/SB %2",
+    "max. deviation %1",
+    "%1 ms",
+});
+
+QString lookUp(const QString& text) {
+  const QByteArray source = text.toUtf8();
+  return QCoreApplication::translate(kContext, source.constData());
+}
+
+// The parts of `text` when it has the form of `pattern` ("%1" .. "%9" stand for parts).
+std::optional<QStringList> matchTemplate(const QString& pattern, const QString& text) {
+  QStringList literals;
+  QList<int> places;
+  qsizetype from = 0;
+  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != QLatin1Char('%') || !pattern[i + 1].isDigit()) continue;
+    literals << pattern.mid(from, i - from);
+    places << pattern[i + 1].digitValue();
+    from = i + 2;
+    ++i;
+  }
+  literals << pattern.mid(from);
+  if (!text.startsWith(literals.first()) || !text.endsWith(literals.last())) return std::nullopt;
+  QStringList parts(places.size() + 1);
+  qsizetype at = literals.first().size();
+  const qsizetype end = text.size() - literals.last().size();
+  for (qsizetype k = 0; k < places.size(); ++k) {
+    const bool last = k + 1 == places.size();
+    const qsizetype next = last ? end : text.indexOf(literals[k + 1], at);
+    if (next < at || next > end) return std::nullopt;
+    parts[places[k]] = text.mid(at, next - at);
+    at = next + (last ? 0 : literals[k + 1].size());
+  }
+  return parts;
+}
+
+QString translateTrimmed(const QString& text) {
+  const QString exact = lookUp(text);
+  if (exact != text) return exact;
+  static const QStringList templates = [] {
+    QStringList out;
+    for (const char* pattern : kTemplates) out << QString::fromUtf8(pattern);
+    return out;
+  }();
+  for (const QString& source : templates) {
+    const auto parts = matchTemplate(source, text);
+    if (!parts) continue;
+    QString result = lookUp(source);
+    if (result == source) return text;
+    for (qsizetype n = 1; n < parts->size(); ++n)
+      if (!(*parts)[n].isNull()) result.replace(QStringLiteral("%%1").arg(n), tx((*parts)[n]));
+    return result;
+  }
+  return text;
+}
+
+// Dynamic properties that keep what a widget showed as specified and its translation shown last.
+constexpr const char* kSource = "bmsSource";
+constexpr const char* kShown = "bmsShown";
+
+// The translation of one text of `object`: kept under `key` the first time it is seen, and taken
+// anew when the code has changed it since it was translated last.
+QString translatedText(QObject* object, const QByteArray& key, const QString& current) {
+  const QByteArray sourceKey = kSource + key;
+  const QByteArray shownKey = kShown + key;
+  const QVariant shown = object->property(shownKey.constData());
+  if (!shown.isValid() || shown.toString() != current) object->setProperty(sourceKey.constData(), current);
+  const QString translated = tx(object->property(sourceKey.constData()).toString());
+  object->setProperty(shownKey.constData(), translated);
+  return translated;
+}
+
+template <typename Get, typename Set> void translateOne(QObject* object, const char* key, Get get, Set set) {
+  const QString current = get();
+  if (current.isEmpty() && !object->property((QByteArray(kSource) + key).constData()).isValid()) return;
+  const QString translated = translatedText(object, key, current);
+  if (translated != current) set(translated);
+}
+
+// Dialogs whose texts come through tx() already (messages, questions) or from Qt itself.
+bool translatedElsewhere(const QWidget* widget) {
+  return qobject_cast<const QMessageBox*>(widget) || qobject_cast<const QInputDialog*>(widget) ||
+         qobject_cast<const QFileDialog*>(widget);
+}
+
+// A chart's title (unless the chart keeps it), axis titles, series names and bar labels.
+void retranslateChart(QChart* chart) {
+  if (!chart) return;
+  if (!chart->property(kOwnText).toBool())
+    translateOne(chart, "title", [chart] { return chart->title(); }, [chart](const QString& t) { chart->setTitle(t); });
+  for (QAbstractAxis* axis : chart->axes())
+    translateOne(axis, "title", [axis] { return axis->titleText(); }, [axis](const QString& t) { axis->setTitleText(t); });
+  for (QAbstractSeries* series : chart->series()) {
+    translateOne(series, "name", [series] { return series->name(); }, [series](const QString& t) { series->setName(t); });
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
+      for (QBarSet* set : bars->barSets())
+        translateOne(set, "label", [set] { return set->label(); }, [set](const QString& t) { set->setLabel(t); });
+  }
+}
+
+void retranslateObject(QObject* object) {
+  if (object->property(kOwnText).toBool()) return;
+  if (auto* action = qobject_cast<QAction*>(object)) {
+    if (action->isSeparator()) return;
+    translateOne(object, "text", [action] { return action->text(); }, [action](const QString& t) { action->setText(t); });
+    return;
+  }
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return;
+  if (widget->isWindow())
+    translateOne(object, "title", [widget] { return widget->windowTitle(); },
+                 [widget](const QString& t) { widget->setWindowTitle(t); });
+  translateOne(object, "tip", [widget] { return widget->toolTip(); }, [widget](const QString& t) { widget->setToolTip(t); });
+  if (auto* label = qobject_cast<QLabel*>(widget))
+    translateOne(object, "text", [label] { return label->text(); }, [label](const QString& t) { label->setText(t); });
+  else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    translateOne(object, "text", [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
+  else if (auto* group = qobject_cast<QGroupBox*>(widget))
+    translateOne(object, "text", [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
+  else if (auto* chartView = qobject_cast<QChartView*>(widget))
+    retranslateChart(chartView->chart());
+  else if (auto* tabs = qobject_cast<QTabWidget*>(widget))
+    for (int i = 0; i < tabs->count(); ++i)
+      translateOne(tabs->widget(i), "tab", [tabs, i] { return tabs->tabText(i); },
+                   [tabs, i](const QString& t) { tabs->setTabText(i, t); });
+}
+
+} // namespace
+
+QString tx(const QString& specified) {
+  if (!active || specified.isEmpty()) return specified;
+  qsizetype first = 0;
+  qsizetype last = specified.size();
+  while (first < last && specified[first].isSpace()) ++first;
+  while (last > first && specified[last - 1].isSpace()) --last;
+  if (first == last) return specified;
+  const QString core = specified.mid(first, last - first);
+  const QString translated = translateTrimmed(core);
+  if (translated == core) return specified;
+  return specified.left(first) + translated + specified.mid(last);
+}
+
+QString tx(std::string_view specified) { return tx(qs(specified)); }
+
+void retranslate(QWidget* root) {
+  if (!root || translatedElsewhere(root)) return;
+  retranslateObject(root);
+  const QList<QObject*> below = root->findChildren<QObject*>();
+  for (QObject* object : below) {
+    const auto* widget = qobject_cast<QWidget*>(object);
+    if (widget && widget->isWindow() && translatedElsewhere(widget)) continue;
+    if (object->property(kOwnText).toBool()) continue;
+    QObject* parent = object->parent();
+    bool elsewhere = false;
+    for (; parent && parent != root; parent = parent->parent())
+      if (auto* w = qobject_cast<QWidget*>(parent); w && translatedElsewhere(w)) elsewhere = true;
+    if (!elsewhere) retranslateObject(object);
+  }
+}
+
+WindowLanguage::WindowLanguage() { qApp->installEventFilter(this); }
+
+WindowLanguage::~WindowLanguage() {
+  qApp->removeEventFilter(this);
+  if (translator_) QCoreApplication::removeTranslator(translator_.get());
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+}
+
+bool WindowLanguage::apply(app::Language language) {
+  if (translator_) QCoreApplication::removeTranslator(translator_.get());
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+  translator_.reset();
+  qtTranslator_.reset();
+  language_ = app::Language::AsSpecified;
+  QString file;
+  QString qtFile;
+  switch (language) {
+  case app::Language::English: file = QStringLiteral(":/i18n/bmsmon_en.qm"); break;
+  case app::Language::Chinese:
+    file = QStringLiteral(":/i18n/bmsmon_zh_CN.qm");
+    qtFile = QStringLiteral("qtbase_zh_CN");
+    break;
+  case app::Language::AsSpecified: break;
+  }
+  bool ok = true;
+  if (!file.isEmpty()) {
+    auto translator = std::make_unique<QTranslator>();
+    ok = translator->load(file);
+    if (ok) {
+      QCoreApplication::installTranslator(translator.get());
+      translator_ = std::move(translator);
+      language_ = language;
+    }
+  }
+  if (ok && !qtFile.isEmpty()) {
+    auto qt = std::make_unique<QTranslator>();
+    if (qt->load(qtFile, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      QCoreApplication::installTranslator(qt.get());
+      qtTranslator_ = std::move(qt);
+    }
+  }
+  active = translator_ != nullptr;
+  return ok;
+}
+
+bool WindowLanguage::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::Show || type == QEvent::LanguageChange) {
+    if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) retranslate(widget);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+} // namespace bms::ui
