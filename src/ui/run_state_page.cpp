@@ -1,5 +1,6 @@
 #include "ui/run_state_page.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -55,6 +56,12 @@ void RunStatePage::syncAll() {
 void RunStatePage::syncSlot(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
   picture(slot)->show(model_.slot(slot));
+}
+
+void RunStatePage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) syncTooltip(slot);
 }
 
 void RunStatePage::syncTooltip(int slot) {

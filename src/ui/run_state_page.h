@@ -32,6 +32,9 @@ public:
 signals:
   void pictureClicked(int slot);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void syncSlot(int slot);
   void syncTooltip(int slot);

@@ -4,10 +4,15 @@
 
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <map>
 
 #include "ui/language_menu.h"
-#include "ui/window_fixture.h"
+#include "ui/qt_dialogs.h"
+#include "ui/telemetry_window_fixture.h"
+#include "ui/window_language.h"
 #include "ui/window_texts.h"
 
 namespace bms::ui::test {
@@ -15,6 +20,36 @@ namespace {
 
 using app::Language;
 using PageTexts = std::map<QString, std::vector<QString>>; // page -> texts of the whole window
+
+// The rows of every table of a database file (its pages hold more than the rows), but the table
+// that names the database with an id of its own, new for every database.
+std::string databaseRows(const std::filesystem::path& file) {
+  std::string out;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("language_test"));
+    db.setDatabaseName(qsPath(file));
+    if (!db.open()) return "cannot open";
+    QStringList tables = db.tables();
+    tables.sort();
+    tables.removeAll(QStringLiteral("Meta"));
+    for (const QString& table : tables) {
+      out += table.toStdString() + ":\n";
+      QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), db);
+      while (rows.next()) {
+        for (int i = 0; i < rows.record().count(); ++i) out += rows.value(i).toString().toStdString() + ",";
+        out += "\n";
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("language_test"));
+  return out;
+}
+
+std::vector<std::string> keysOf(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> out;
+  for (const auto& [name, bytes] : files) out.push_back(name);
+  return out;
+}
 
 bool hasChinese(const QString& text) {
   static const QRegularExpression han(QStringLiteral("\\p{Han}"));
@@ -34,7 +69,7 @@ bool hasEnglish(const QString& text) {
   return false;
 }
 
-class LanguageTest : public WindowTest {
+class LanguageTest : public TelemetryWindowTest {
 protected:
   void choose(Language language) {
     window->languageMenu().choose(language);
@@ -111,6 +146,116 @@ TEST_F(LanguageTest, EveryPageInOneLanguageAndBackExactly) {
   choose(Language::AsSpecified);
   const PageTexts back = everyPage(timed);
   EXPECT_EQ(back, specified) << differences(specified, back).join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(LanguageTest, ParallelViewPagesInOneLanguage) {
+  startWindow();
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2});
+  choose(Language::English);
+  EXPECT_EQ(offending(everyPage(), &hasChinese), QStringList());
+  choose(Language::Chinese);
+  EXPECT_EQ(offending(everyPage(), &hasEnglish), QStringList());
+  const QString hint = status()->text();
+  EXPECT_TRUE(hasChinese(hint)) << hint.toStdString();
+}
+
+// Messages, questions and the status line are translated as they are shown, those built from parts
+// as their template with the parts put in.
+TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
+  startWindow();
+  struct Case {
+    Language language;
+    const char* specified;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {Language::AsSpecified, "导入KB参数成功!", "导入KB参数成功!"},
+      {Language::English, "导入KB参数成功!", "KB parameters imported!"},
+      {Language::English, "Please login frist!", "Please login frist!"},
+      {Language::Chinese, "Please login frist!", "请先登录！"},
+      {Language::Chinese, "    Query KB...  Succeed!", "    查询 KB...  成功！"},
+      {Language::Chinese, "Query versionFail for CMD ID", "查询版本失败：命令码错误"},
+      {Language::Chinese, "保存并清空    ", "保存并清空    "},
+      {Language::English, "保存并清空    ", "Save and Clear    "},
+      // a file name inside stays as it is
+      {Language::Chinese, "ParaSeting.ini cannot be used (it is a folder): the defaults are used and nothing is saved to it.",
+       "ParaSeting.ini 无法使用（it is a folder）：使用默认值，且不会保存到该文件。"},
+      {Language::Chinese, "Reconnecting to /dev/ttyUSB0... 3 s", "正在重连 /dev/ttyUSB0... 3 秒"},
+      {Language::Chinese, "Spread 12 mV  (highest cell 3: 3310 mV, lowest cell 9: 3298 mV; missing cell 4)",
+       "压差 12 毫伏（最高单体 3：3310 毫伏，最低单体 9：3298 毫伏；缺失单体 4）"},
+      {Language::Chinese, "something a module sent", "something a module sent"},
+  };
+  for (const Case& c : cases) {
+    choose(c.language);
+    EXPECT_EQ(tx(QString::fromUtf8(c.specified)), QString::fromUtf8(c.shown)) << c.specified;
+  }
+  // A file dialog's filter: the description translated, the pattern kept.
+  choose(Language::Chinese);
+  EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("告警记录(*.csv)"));
+  EXPECT_EQ(QtDialogs::fileFilter("Frame capture|*.capture"), QStringLiteral("报文记录 (*.capture)"));
+  choose(Language::AsSpecified);
+  EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("Alarm Records(*.csv)"));
+}
+
+// Files hold the tool's own texts whatever the window shows: the same work in each language leaves
+// the same logs and records, byte for byte (the language's own line of ParaSeting.ini aside).
+TEST_F(LanguageTest, FilesAreTheSameInEveryLanguage) {
+  std::map<Language, std::map<std::string, std::string>> written;
+  for (Language language : app::kLanguages) {
+    const std::string name(app::languageValue(language));
+    clock = bms::test::FixedClock{};
+    startWindow("SIM", 0, name);
+    choose(language);
+    openSimAndLogIn();
+    toEngineering();
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Adjust));
+    click("B_ReadKB");
+    click("B_SampleV");
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tadc));
+    click("B_ReadADC");
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tsbs));
+    click("B_Query");
+    button("TB_LOG")->click(); // log out
+    tickUntil([] { return false; }, 30);
+    window->close(); // the logs are written
+    window.reset();
+    auto& files = written[language];
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path() / name)) {
+      if (!entry.is_regular_file()) continue;
+      std::string bytes = entry.path().extension() == ".db" ? databaseRows(entry.path()) : app::test::readAll(entry.path());
+      if (entry.path().filename() == "ParaSeting.ini") bytes = QString::fromStdString(bytes).remove(QRegularExpression(QStringLiteral("Language=\\w+\r?\n"))).toStdString();
+      files[std::filesystem::relative(entry.path(), dir.path() / name).generic_string()] = bytes;
+    }
+  }
+  const auto& specified = written[Language::AsSpecified];
+  ASSERT_TRUE(specified.contains("app/ParaSeting.ini"));
+  EXPECT_GE(specified.size(), 4u);
+  for (Language language : {Language::English, Language::Chinese}) {
+    const auto& other = written[language];
+    EXPECT_EQ(keysOf(other), keysOf(specified)) << app::languageValue(language);
+    for (const auto& [file, bytes] : specified)
+      EXPECT_EQ(other.contains(file) ? other.at(file) : "", bytes) << file << " in " << app::languageValue(language);
+  }
+}
+
+// The choice is kept in ParaSeting.ini and taken again at the next start.
+TEST_F(LanguageTest, TheChoiceIsKeptForTheNextStart) {
+  startWindow();
+  find<QAction>("M_Language_Chinese")->trigger();
+  QApplication::processEvents();
+  EXPECT_TRUE(find<QAction>("M_Language_Chinese")->isChecked());
+  EXPECT_EQ(link::PrivateProfile(appDir / "ParaSeting.ini").value("Window", "Language"), "Chinese");
+  window.reset();
+  window = std::make_unique<MainForm>(app::AppFolders(appDir, workDir), clock, &dialogs);
+  window->start();
+  QApplication::processEvents();
+  EXPECT_EQ(window->languageMenu().language(), Language::Chinese);
+  EXPECT_TRUE(find<QAction>("M_Language_Chinese")->isChecked());
+  EXPECT_EQ(button("TB_Load")->text(), QStringLiteral("载入数据"));
+  choose(Language::AsSpecified);
+  EXPECT_EQ(button("TB_Load")->text(), QStringLiteral("Load Data"));
 }
 
 } // namespace

@@ -34,10 +34,11 @@ namespace bms::ui::test {
 
 class WindowTest : public testing::Test {
 protected:
-  // The application folder's ParaSeting.ini before start; Version.dat holds `edition`.
-  void startWindow(const std::string& portName = "SIM", int edition = 0) {
-    appDir = dir.path() / "app";
-    workDir = dir.path() / "work";
+  // The application folder's ParaSeting.ini before start; Version.dat holds `edition`. The folders
+  // are "app" and "work" in `under` of the temporary folder.
+  void startWindow(const std::string& portName = "SIM", int edition = 0, const std::filesystem::path& under = {}) {
+    appDir = dir.path() / under / "app";
+    workDir = dir.path() / under / "work";
     std::filesystem::create_directories(appDir);
     std::filesystem::create_directories(workDir);
     app::test::writeAll(workDir / "Version.dat", std::string(1, static_cast<char>(edition)));
