@@ -12,9 +12,9 @@
 
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
-#include "ui/window_language.h"
 #include "ui/recent_records_dialog.h"
 #include "ui/text_grid_model.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 

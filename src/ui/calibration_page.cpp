@@ -15,9 +15,9 @@
 #include "ui/main_form.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
-#include "ui/window_language.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 

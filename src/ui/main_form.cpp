@@ -37,10 +37,10 @@
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_text.h"
-#include "ui/window_language.h"
 #include "ui/telemetry_pages.h"
 #include "ui/tool_images.h"
 #include "ui/version_group.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 

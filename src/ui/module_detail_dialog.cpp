@@ -1,5 +1,6 @@
 #include "ui/module_detail_dialog.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,9 +13,9 @@
 #include "ui/cell_bars_chart.h"
 #include "ui/lamp_groups.h"
 #include "ui/qt_text.h"
-#include "ui/window_language.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
@@ -89,6 +90,11 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
 }
 
 ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
+
+void ModuleDetailDialog::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) setWindowTitle(tx(model_.caption()));
+}
 
 void ModuleDetailDialog::sync() {
   setWindowTitle(tx(model_.caption()));

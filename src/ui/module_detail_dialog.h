@@ -37,6 +37,9 @@ public:
   // Copies caption, lamps, gauge and statistics from the models.
   void sync();
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   void syncStatistics();
 

@@ -12,7 +12,7 @@
 namespace bms::ui {
 
 namespace {
-QString title() { return QApplication::applicationDisplayName(); }
+QString title() { return tx(QApplication::applicationDisplayName()); }
 } // namespace
 
 QWidget* QtDialogs::owner() const {

@@ -16,8 +16,8 @@
 #include "app/dialogs.h"
 #include "trends/local_time.h"
 #include "ui/qt_text.h"
-#include "ui/window_language.h"
 #include "ui/trend_chart_view.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 

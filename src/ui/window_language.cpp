@@ -2,11 +2,12 @@
 
 #include <QAbstractBarSeries>
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QAction>
-#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -66,6 +67,7 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "'%1' is not a valid integer value",
     "requests %1, answers %2, timeouts %3, bad frames %4, last %5",
     "Module [%1]   Serial Number:  %2",
+    "Module [%1]   Serial Number:", // no serial number yet
     "Spread %1 mV  (highest cell %2: %3 mV, lowest cell %4: %5 mV%6)",
     "Spread -%1",
     "; missing cell %1",
@@ -126,6 +128,9 @@ QString translateTrimmed(const QString& text) {
   }
   return text;
 }
+
+// Where a list entry keeps the text it showed first.
+constexpr int kSourceRole = Qt::UserRole + 0x5E1;
 
 // Dynamic properties that keep what a widget showed as specified and its translation shown last.
 constexpr const char* kSource = "bmsSource";
@@ -190,6 +195,16 @@ void retranslateObject(QObject* object) {
     translateOne(object, "text", [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
   else if (auto* group = qobject_cast<QGroupBox*>(widget))
     translateOne(object, "text", [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
+  else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    for (int i = 0; i < combo->count(); ++i) {
+      // Entries keep what they showed first; port names and numbers have no translation.
+      QVariant source = combo->itemData(i, kSourceRole);
+      if (!source.isValid()) {
+        source = combo->itemText(i);
+        combo->setItemData(i, source, kSourceRole);
+      }
+      if (const QString shown = tx(source.toString()); shown != combo->itemText(i)) combo->setItemText(i, shown);
+    }
   else if (auto* chartView = qobject_cast<QChartView*>(widget))
     retranslateChart(chartView->chart());
   else if (auto* tabs = qobject_cast<QTabWidget*>(widget))

@@ -2,6 +2,7 @@
 // parallel view read in English has no Chinese text and in Chinese no English caption; switching
 // back shows the tool's own texts exactly; the files written are the same in every language.
 
+#include <QDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -9,6 +10,7 @@
 #include <QSqlRecord>
 #include <map>
 
+#include "telemetry/log_row.h"
 #include "ui/language_menu.h"
 #include "ui/qt_dialogs.h"
 #include "ui/telemetry_window_fixture.h"
@@ -22,7 +24,8 @@ using app::Language;
 using PageTexts = std::map<QString, std::vector<QString>>; // page -> texts of the whole window
 
 // The rows of every table of a database file (its pages hold more than the rows), but the table
-// that names the database with an id of its own, new for every database.
+// that names the database with an id of its own, new for every database, and the time of each row
+// that the database takes from its own clock as it inserts it.
 std::string databaseRows(const std::filesystem::path& file) {
   std::string out;
   {
@@ -36,7 +39,9 @@ std::string databaseRows(const std::filesystem::path& file) {
       out += table.toStdString() + ":\n";
       QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), db);
       while (rows.next()) {
-        for (int i = 0; i < rows.record().count(); ++i) out += rows.value(i).toString().toStdString() + ",";
+        for (int i = 0; i < rows.record().count(); ++i)
+          if (rows.record().fieldName(i) != qs(telemetry::log_column::kRecordTime)) // the database's own clock
+            out += rows.value(i).toString().toStdString() + ",";
         out += "\n";
       }
     }
@@ -159,6 +164,29 @@ TEST_F(LanguageTest, ParallelViewPagesInOneLanguage) {
   EXPECT_EQ(offending(everyPage(), &hasEnglish), QStringList());
   const QString hint = status()->text();
   EXPECT_TRUE(hasChinese(hint)) << hint.toStdString();
+}
+
+TEST_F(LanguageTest, DialogsInOneLanguage) {
+  startWindow();
+  openPort();
+  auto dialogTexts = [this] {
+    PageTexts out;
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+      dialog->show();
+      QApplication::processEvents();
+      for (const ShownText& t : shownTexts(dialog)) out[dialog->objectName()].push_back(t.text);
+      dialog->hide();
+    }
+    return out;
+  };
+  const PageTexts specified = dialogTexts();
+  ASSERT_GE(specified.size(), 4u); // About, port settings, module detail, recent records
+  choose(Language::English);
+  EXPECT_EQ(offending(dialogTexts(), &hasChinese), QStringList());
+  choose(Language::Chinese);
+  EXPECT_EQ(offending(dialogTexts(), &hasEnglish), QStringList());
+  choose(Language::AsSpecified);
+  EXPECT_EQ(dialogTexts(), specified);
 }
 
 // Messages, questions and the status line are translated as they are shown, those built from parts

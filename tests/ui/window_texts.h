@@ -1,7 +1,7 @@
 #pragma once
 // Every text a user can read in a window: labels, buttons, group titles, tab captions, tool tips,
 // menu entries (context menus too), list entries, the header and cells of tables and the titles of
-// charts. Log views are left out: they show the contents of the log files.
+// charts, the titles of windows. Log views are left out: they show the contents of the log files.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -42,6 +42,7 @@ inline std::vector<ShownText> shownTexts(QWidget* window) {
       continue;
     }
     add(w, w->toolTip());
+    if (w->isWindow()) add(w, w->windowTitle());
     if (auto* label = qobject_cast<QLabel*>(w)) add(w, label->text());
     else if (auto* button = qobject_cast<QAbstractButton*>(w)) add(w, button->text());
     else if (auto* group = qobject_cast<QGroupBox*>(w)) add(w, group->title());

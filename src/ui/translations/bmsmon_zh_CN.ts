@@ -212,6 +212,10 @@
         <translation>把一个报文记录当作串口回放</translation>
     </message>
     <message>
+        <source>Orvan BMS Software</source>
+        <translation>Orvan BMS 软件</translation>
+    </message>
+    <message>
         <source>Ensure</source>
         <translation>确定</translation>
     </message>
@@ -554,6 +558,14 @@
     <message>
         <source>Serial Number:</source>
         <translation>序列号：</translation>
+    </message>
+    <message>
+        <source>Serial Number</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Module [%1]   Serial Number:</source>
+        <translation>模块 [%1]   序列号：</translation>
     </message>
     <message>
         <source>Records</source>
