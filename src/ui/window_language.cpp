@@ -195,9 +195,10 @@ void retranslateObject(QObject* object) {
     translateOne(object, "text", [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
   else if (auto* group = qobject_cast<QGroupBox*>(widget))
     translateOne(object, "text", [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
-  else if (auto* combo = qobject_cast<QComboBox*>(widget))
+  else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable())
     for (int i = 0; i < combo->count(); ++i) {
-      // Entries keep what they showed first; port names and numbers have no translation.
+      // Entries keep what they showed first. A box one types into holds values (ports, rates):
+      // touching its entries would also replace the typed text.
       QVariant source = combo->itemData(i, kSourceRole);
       if (!source.isValid()) {
         source = combo->itemText(i);
