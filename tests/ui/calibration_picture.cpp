@@ -2,8 +2,9 @@
 // port opened, module 1 logged in, engineering view; the coefficients read, a voltage sample with
 // reference voltages typed beside it and the gains computed; six points of each direction typed
 // and fitted.
-// With a second file, also the ADC page after one query.
-// Usage: ui_calibration_picture FILE.PNG [ADC.PNG] (run under xvfb-run or offscreen).
+// With a second file, also the ADC page after one query. With --language=English or
+// --language=Chinese first, the window shows its texts in that language.
+// Usage: ui_calibration_picture [--language=NAME] FILE.PNG [ADC.PNG] (run under xvfb-run or offscreen).
 
 #include <QComboBox>
 #include <QPushButton>
@@ -11,16 +12,31 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "picture_support.h"
 #include "ui/application.h"
+#include "ui/language_menu.h"
 
 using namespace bms::ui::picture;
 
 int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
+  std::optional<bms::app::Language> language;
+  if (argc > 1 && std::string_view(argv[1]).starts_with("--language=")) {
+    const std::string_view name = std::string_view(argv[1]).substr(11);
+    for (bms::app::Language l : bms::app::kLanguages)
+      if (name == bms::app::languageValue(l)) language = l;
+    if (!language) {
+      std::fprintf(stderr, "unknown language %s\n", argv[1] + 11);
+      return 2;
+    }
+    --argc;
+    ++argv;
+  }
   if (argc != 2 && argc != 3) {
-    std::fputs("usage: ui_calibration_picture FILE.PNG [ADC.PNG]\n", stderr);
+    std::fputs("usage: ui_calibration_picture [--language=NAME] FILE.PNG [ADC.PNG]\n", stderr);
     return 2;
   }
   PictureWindow picture({QSize(1366, 740), std::nullopt, "qzkw"});
@@ -58,6 +74,7 @@ int main(int argc, char** argv) {
     grids.sixPoint.setCell(2, 2 * i + 1, std::to_string(sampled[i] - sampled[i] / 500 - 12 + (i == 4 ? 4 : 0)));
   }
   push("B_CalcCKB");
+  if (language) window.languageMenu().choose(*language);
   runFor(300);
 
   if (!window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
