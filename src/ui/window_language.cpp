@@ -46,7 +46,9 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "%1Fail for others",
     "%1Fail for default",
     // messages about files and the port
+    "Serial port lost: %1 (%2)",
     "Serial port lost: %1",
+    "Error opening serial port %1: %2",
     "Reconnecting to %1 stopped",
     "Reconnecting to %1... %2 s",
     "%1 cannot be used (%2)",
@@ -59,7 +61,12 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "Fail to write %1: the line-speed setting is not kept.",
     "Fail to write %1!",
     "Frame capture not started: %1",
+    "it cannot be opened (%1)",
+    "it cannot be read (%1)",
+    "it cannot be written (%1)",
+    "it is larger than %1 kB",
     // polling, records, calibration, charts
+    "battery quantity is  %1PCS ，Please make sure the battery number!",
     "%1 module saved for polling.",
     "%1 modules saved for polling.",
     "%1 of %2 alarm records arrived; the transfer stopped.",

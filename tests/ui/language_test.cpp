@@ -207,9 +207,9 @@ TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
       {Language::Chinese, "Query versionFail for CMD ID", "查询版本失败：命令码错误"},
       {Language::Chinese, "保存并清空    ", "保存并清空    "},
       {Language::English, "保存并清空    ", "Save and Clear    "},
-      // a file name inside stays as it is
+      // parts inside parts; a file name stays as it is
       {Language::Chinese, "ParaSeting.ini cannot be used (it is a folder): the defaults are used and nothing is saved to it.",
-       "ParaSeting.ini 无法使用（it is a folder）：使用默认值，且不会保存到该文件。"},
+       "ParaSeting.ini 无法使用（它是一个文件夹）：使用默认值，且不会保存到该文件。"},
       {Language::Chinese, "Reconnecting to /dev/ttyUSB0... 3 s", "正在重连 /dev/ttyUSB0... 3 秒"},
       {Language::Chinese, "Spread 12 mV  (highest cell 3: 3310 mV, lowest cell 9: 3298 mV; missing cell 4)",
        "压差 12 毫伏（最高单体 3：3310 毫伏，最低单体 9：3298 毫伏；缺失单体 4）"},

@@ -1,11 +1,16 @@
 #pragma once
 // Every text a user can read in a window: labels, buttons, group titles, tab captions, tool tips,
-// menu entries (context menus too), list entries, the header and cells of tables and the titles of
-// charts, the titles of windows. Log views are left out: they show the contents of the log files.
+// menu entries (context menus too), list entries, the header and cells of tables, the titles and
+// legends of charts, the titles of windows. Log views are left out: they show the contents of the
+// log files.
 
+#include <QAbstractBarSeries>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QBarSet>
+#include <QChart>
+#include <QLegend>
 #include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
@@ -56,6 +61,12 @@ inline std::vector<ShownText> shownTexts(QWidget* window) {
     } else if (auto* chart = qobject_cast<QChartView*>(w)) {
       add(w, chart->chart()->title());
       for (const QAbstractAxis* axis : chart->chart()->axes()) add(w, axis->titleText());
+      if (chart->chart()->legend()->isVisible())
+        for (const QAbstractSeries* series : chart->chart()->series()) {
+          add(w, series->name());
+          if (auto* bars = qobject_cast<const QAbstractBarSeries*>(series))
+            for (const QBarSet* set : bars->barSets()) add(w, set->label());
+        }
     } else if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
       const QAbstractItemModel* model = view->model();
       for (int c = 0; c < model->columnCount(); ++c) add(w, model->headerData(c, Qt::Horizontal).toString());

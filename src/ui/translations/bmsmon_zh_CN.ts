@@ -1300,6 +1300,130 @@
         <translation>自动发送数据 []</translation>
     </message>
     <message>
+        <source>Fail to load KB!</source>
+        <translation>载入 KB 失败！</translation>
+    </message>
+    <message>
+        <source>Fail to save KB!</source>
+        <translation>保存 KB 失败！</translation>
+    </message>
+    <message>
+        <source>Succeed to load KB!</source>
+        <translation>载入 KB 成功！</translation>
+    </message>
+    <message>
+        <source>Succeed to save KB!</source>
+        <translation>保存 KB 成功！</translation>
+    </message>
+    <message>
+        <source>Not logged in, so the modules' answers are refused: log in on the selected address before switching to parallel mode, or run Auto GetAddress first.</source>
+        <translation>未登录，模块会拒绝应答：请先在所选地址登录再切换到多模块模式，或先运行自动获取地址。</translation>
+    </message>
+    <message>
+        <source>No module to poll: untick Execute, tick the modules on Parameter Setting (or run Auto GetAddress) and save them with Confirm.</source>
+        <translation>没有可轮询的模块：请取消勾选“执行”，在参数设置页勾选模块（或运行自动获取地址），再用“确定”保存。</translation>
+    </message>
+    <message>
+        <source>Before not present data query success tips, please do not perform other queries!</source>
+        <translation>在提示数据查询成功之前，请勿进行其他查询！</translation>
+    </message>
+    <message>
+        <source>battery quantity is  %1PCS ，Please make sure the battery number!</source>
+        <translation>电池数量为 %1 个，请确认电池数量！</translation>
+    </message>
+    <message>
+        <source>Automatic addressing needs about 30 s, before prompts to complete, please wait!</source>
+        <translation>自动编址约需 30 秒，提示完成之前请等待！</translation>
+    </message>
+    <message>
+        <source>it is a folder</source>
+        <translation>它是一个文件夹</translation>
+    </message>
+    <message>
+        <source>it cannot be opened (%1)</source>
+        <translation>无法打开（%1）</translation>
+    </message>
+    <message>
+        <source>it cannot be read (%1)</source>
+        <translation>无法读取（%1）</translation>
+    </message>
+    <message>
+        <source>it cannot be written (%1)</source>
+        <translation>无法写入（%1）</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 kB</source>
+        <translation>大于 %1 kB</translation>
+    </message>
+    <message>
+        <source>it cannot be created</source>
+        <translation>无法创建</translation>
+    </message>
+    <message>
+        <source>it is not a text file</source>
+        <translation>不是文本文件</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Error opening serial port %1: %2</source>
+        <translation>打开串口 %1 出错：%2</translation>
+    </message>
+    <message>
+        <source>Serial port lost: %1 (%2)</source>
+        <translation>串口丢失：%1（%2）</translation>
+    </message>
+    <message>
+        <source>device removed or no longer available</source>
+        <translation>设备已移除或不可用</translation>
+    </message>
+    <message>
+        <source>read failed</source>
+        <translation>读取失败</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>写入失败</translation>
+    </message>
+    <message>
+        <source>access denied</source>
+        <translation>拒绝访问</translation>
+    </message>
+    <message>
+        <source>device not found</source>
+        <translation>找不到设备</translation>
+    </message>
+    <message>
+        <source>device error</source>
+        <translation>设备错误</translation>
+    </message>
+    <message>
+        <source>Cell</source>
+        <translation>单体</translation>
+    </message>
+    <message>
+        <source>Highest cell</source>
+        <translation>最高单体</translation>
+    </message>
+    <message>
+        <source>Lowest cell</source>
+        <translation>最低单体</translation>
+    </message>
+    <message>
+        <source>Highest temperature</source>
+        <translation>最高温度</translation>
+    </message>
+    <message>
+        <source>Lowest temperature</source>
+        <translation>最低温度</translation>
+    </message>
+    <message>
+        <source>Comm Fail</source>
+        <translation>通信失败</translation>
+    </message>
+    <message>
         <source>Module [1]</source>
         <translation>模块 [1]</translation>
     </message>
