@@ -89,29 +89,39 @@ QString lookUp(const QString& text) {
   return QCoreApplication::translate(kContext, source.constData());
 }
 
-// The parts of `text` when it has the form of `pattern` ("%1" .. "%9" stand for parts).
-std::optional<QStringList> matchTemplate(const QString& pattern, const QString& text) {
+// A template cut at its parts: literals[0] %a literals[1] %b ... literals[n].
+struct Template {
+  QString source;
   QStringList literals;
-  QList<int> places;
+  QList<int> places; // the number of each part, in order
+};
+
+Template parse(const QString& pattern) {
+  Template t{pattern, {}, {}};
   qsizetype from = 0;
   for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
     if (pattern[i] != QLatin1Char('%') || !pattern[i + 1].isDigit()) continue;
-    literals << pattern.mid(from, i - from);
-    places << pattern[i + 1].digitValue();
+    t.literals << pattern.mid(from, i - from);
+    t.places << pattern[i + 1].digitValue();
     from = i + 2;
     ++i;
   }
-  literals << pattern.mid(from);
-  if (!text.startsWith(literals.first()) || !text.endsWith(literals.last())) return std::nullopt;
-  QStringList parts(places.size() + 1);
-  qsizetype at = literals.first().size();
-  const qsizetype end = text.size() - literals.last().size();
-  for (qsizetype k = 0; k < places.size(); ++k) {
-    const bool last = k + 1 == places.size();
-    const qsizetype next = last ? end : text.indexOf(literals[k + 1], at);
+  t.literals << pattern.mid(from);
+  return t;
+}
+
+// The parts of `text` (indexed by their numbers) when it has the form of `t`.
+std::optional<QStringList> match(const Template& t, const QString& text) {
+  if (!text.startsWith(t.literals.first()) || !text.endsWith(t.literals.last())) return std::nullopt;
+  QStringList parts(t.places.size() + 1);
+  qsizetype at = t.literals.first().size();
+  const qsizetype end = text.size() - t.literals.last().size();
+  for (qsizetype k = 0; k < t.places.size(); ++k) {
+    const bool last = k + 1 == t.places.size();
+    const qsizetype next = last ? end : text.indexOf(t.literals[k + 1], at);
     if (next < at || next > end) return std::nullopt;
-    parts[places[k]] = text.mid(at, next - at);
-    at = next + (last ? 0 : literals[k + 1].size());
+    parts[t.places[k]] = text.mid(at, next - at);
+    at = next + (last ? 0 : t.literals[k + 1].size());
   }
   return parts;
 }
@@ -119,16 +129,16 @@ std::optional<QStringList> matchTemplate(const QString& pattern, const QString& 
 QString translateTrimmed(const QString& text) {
   const QString exact = lookUp(text);
   if (exact != text) return exact;
-  static const QStringList templates = [] {
-    QStringList out;
-    for (const char* pattern : kTemplates) out << QString::fromUtf8(pattern);
+  static const QList<Template> templates = [] {
+    QList<Template> out;
+    for (const char* pattern : kTemplates) out << parse(QString::fromUtf8(pattern));
     return out;
   }();
-  for (const QString& source : templates) {
-    const auto parts = matchTemplate(source, text);
+  for (const Template& t : templates) {
+    const auto parts = match(t, text);
     if (!parts) continue;
-    QString result = lookUp(source);
-    if (result == source) return text;
+    QString result = lookUp(t.source);
+    if (result == t.source) return text;
     for (qsizetype n = 1; n < parts->size(); ++n)
       if (!(*parts)[n].isNull()) result.replace(QStringLiteral("%%1").arg(n), tx((*parts)[n]));
     return result;

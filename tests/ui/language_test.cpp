@@ -3,6 +3,7 @@
 // back shows the tool's own texts exactly; the files written are the same in every language.
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -219,8 +220,10 @@ TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
     choose(c.language);
     EXPECT_EQ(tx(QString::fromUtf8(c.specified)), QString::fromUtf8(c.shown)) << c.specified;
   }
-  // A file dialog's filter: the description translated, the pattern kept.
+  // A file dialog's filter: the description translated, the pattern kept; the buttons of a box.
   choose(Language::Chinese);
+  QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
   EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("告警记录(*.csv)"));
   EXPECT_EQ(QtDialogs::fileFilter("Frame capture|*.capture"), QStringLiteral("报文记录 (*.capture)"));
   choose(Language::AsSpecified);
