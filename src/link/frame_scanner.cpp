@@ -98,22 +98,22 @@ void FrameScanner::grow(std::size_t more) {
 }
 
 void FrameScanner::rescanFromWholeCandidate() {
-  if (decideFirstArrivingInPlace()) return;
   const auto whole =
       std::find_if(arriving_.begin(), arriving_.end(), [&](Candidate c) { return c.end() <= size_; });
+  if (decideInPlace(whole)) return;
   // Candidates before it stay undecided as they were; a waiting one may have waited for it.
   std::size_t from = whole->start;
   if (!waiting_.empty()) from = std::min(from, waiting_.front().start);
   rewindTo(from);
 }
 
-bool FrameScanner::decideFirstArrivingInPlace() {
-  // Mostly an answer split across receive events: no decision waits on it, and what the scan found
-  // behind it still stands, so the bytes behind it need not be searched again.
-  if (!waiting_.empty() || readyHead_ != ready_.size() || arriving_.front().end() > size_) return false;
-  const Candidate c = arriving_.front();
+bool FrameScanner::decideInPlace(std::vector<Candidate>::iterator whole) {
+  // Mostly an answer split across receive events. When no decision waits on it, what the scan
+  // found behind it still stands, so those bytes need not be searched again.
+  if (!waiting_.empty() || readyHead_ != ready_.size()) return false;
+  const Candidate c = *whole;
   if (!intact(c)) {
-    arriving_.erase(arriving_.begin());
+    arriving_.erase(whole);
   } else {
     if (!trusted(c)) return false;
     ready_.clear(); // every one was returned
@@ -121,8 +121,9 @@ bool FrameScanner::decideFirstArrivingInPlace() {
     ready_.push_back(c);
     floor_ = c.end();
     nextMarker_ = std::max(nextMarker_, c.end() + kBeforeMarker);
-    // The candidates that overlap it are gone; those behind it stand.
-    std::erase_if(arriving_, [&](const Candidate& a) { return a.start < c.end(); });
+    // The candidates that overlap it are gone (those before it still arriving reach past it);
+    // those behind it stand.
+    std::erase_if(arriving_, [&](Candidate a) { return a.start < c.end(); });
   }
   soonestEnd_ = kNone;
   for (const Candidate& a : arriving_) soonestEnd_ = std::min(soonestEnd_, a.end());

@@ -93,9 +93,9 @@ private:
   void grow(std::size_t more);
   // A candidate still arriving has become whole: scan again from it.
   void rescanFromWholeCandidate();
-  // Decides the first candidate still arriving where it stands when nothing waits on it; false
+  // Decides the candidate that has become whole where it stands when nothing waits on it; false
   // when it needs the scan again.
-  bool decideFirstArrivingInPlace();
+  bool decideInPlace(std::vector<Candidate>::iterator whole);
   // The first position in [from, end) holding both marker bytes (the second may lie at `end`), or `end`.
   std::size_t findMarker(std::size_t from, std::size_t end) const;
   // Examines markers until a frame is ready or the bytes run out; true when one is ready.
