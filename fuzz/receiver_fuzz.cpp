@@ -1,13 +1,9 @@
 // Any bytes from the port, in any chunking, through the whole receive path: reassembly,
-// validation, both logs and dispatch. Nothing may crash, and the held tail stays bounded. Without
-// pauses, the frames found do not depend on how the bytes were cut into receive events.
+// validation, both logs and dispatch. Nothing may crash, and the held tail stays bounded.
 
 #include <cstdlib>
-#include <vector>
 
-#include "link/frame.h"
 #include "link/link_stack.h"
-#include "link/receiver.h"
 #include "support/fixed_clock.h"
 
 namespace {
@@ -30,20 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stack.state.selectedAddress = data[0] % 66;
   stack.state.sessionOpen = data[1] & 1;
   stack.state.pendingCommand = data[1] & 2 ? 0x03 : 0;
-  std::vector<bms::link::Bytes> inEvents, inOneEvent;
-  bms::link::Receiver cut([&](std::span<const std::uint8_t> f) { inEvents.emplace_back(f.begin(), f.end()); });
-  bms::link::Receiver whole([&](std::span<const std::uint8_t> f) { inOneEvent.emplace_back(f.begin(), f.end()); });
-  whole.receive(std::span(data + 2, size - 2), 0);
   std::size_t pos = 2;
   while (pos < size) {
     // Each chunk's length comes from the stream itself so the fuzzer explores every split.
     const std::size_t chunk = 1 + data[pos] % 97 * 53 % (size - pos);
     stack.inbound.onReceive(std::span(data + pos, std::min(chunk, size - pos)));
-    cut.receive(std::span(data + pos, std::min(chunk, size - pos)), 0);
     clock.ms += data[pos] % 3 == 0 ? 150 : 5;
     pos += chunk;
     if (stack.inbound.receiver().heldBytes() > bms::link::Receiver::kMaxFrameSize + 8) std::abort();
   }
-  if (inEvents != inOneEvent) std::abort();
   return 0;
 }

@@ -264,7 +264,9 @@ TEST(Receiver, EveryFrameOfNoisyStreamIsFoundAtAnyEventSize) {
     for (const Bytes& f : got)
       if (found < sent.size() && f == sent[found]) ++found;
     EXPECT_EQ(found, sent.size()) << "events of " << eventSize << " bytes";
-    // Without pauses, how the bytes were cut into events changes nothing, false frames included.
+    // No answer here overlaps another, so without pauses how the bytes were cut into events
+    // changes nothing, false frames included. (Where two frames that pass overlap, the one whole
+    // first wins, and that does depend on the cut.)
     EXPECT_TRUE(got == inOneEvent) << "events of " << eventSize << " bytes";
   }
 }
