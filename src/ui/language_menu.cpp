@@ -46,7 +46,8 @@ void LanguageMenu::choose(app::Language language) {
 }
 
 void LanguageMenu::check() {
-  for (std::size_t i = 0; i < app::kLanguages.size(); ++i) actions_[i]->setChecked(app::kLanguages[i] == language_.language());
+  for (std::size_t i = 0; i < app::kLanguages.size(); ++i)
+    actions_[i]->setChecked(app::kLanguages[i] == language_.language());
 }
 
 } // namespace bms::ui

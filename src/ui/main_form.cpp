@@ -241,7 +241,8 @@ void MainForm::buildToolBar() {
   portButton_ = static_cast<QToolButton*>(port.widget);
   loginButton_ = static_cast<QToolButton*>(login.widget);
   singleConvertButton_ = static_cast<QToolButton*>(single.widget);
-  for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true); // refresh() sets their faces
+  // refresh() sets the faces of these three, in the window's language.
+  for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true);
   bound_[idx(Control::TbLog)] = login;
   bound_[idx(Control::TbSingleConvert)] = single;
 

@@ -172,6 +172,13 @@ template <typename Get, typename Set> void translateOne(QObject* object, const c
   if (translated != current) set(translated);
 }
 
+// One text of `object` read and written through its getter and setter.
+template <typename T, typename Text>
+void translateText(T* object, const char* key, QString (T::*get)() const, void (T::*set)(Text)) {
+  translateOne(object, key, [object, get] { return (object->*get)(); },
+               [object, set](const QString& t) { (object->*set)(t); });
+}
+
 // Dialogs whose texts come through tx() already (messages, questions) or from Qt itself.
 bool translatedElsewhere(const QWidget* widget) {
   return qobject_cast<const QMessageBox*>(widget) || qobject_cast<const QInputDialog*>(widget) ||
@@ -182,14 +189,14 @@ bool translatedElsewhere(const QWidget* widget) {
 void retranslateChart(QChart* chart) {
   if (!chart) return;
   if (!chart->property(kOwnText).toBool())
-    translateOne(chart, "title", [chart] { return chart->title(); }, [chart](const QString& t) { chart->setTitle(t); });
+    translateText(chart, "title", &QChart::title, &QChart::setTitle);
   for (QAbstractAxis* axis : chart->axes())
-    translateOne(axis, "title", [axis] { return axis->titleText(); }, [axis](const QString& t) { axis->setTitleText(t); });
+    translateText(axis, "title", &QAbstractAxis::titleText, &QAbstractAxis::setTitleText);
   for (QAbstractSeries* series : chart->series()) {
-    translateOne(series, "name", [series] { return series->name(); }, [series](const QString& t) { series->setName(t); });
+    translateText(series, "name", &QAbstractSeries::name, &QAbstractSeries::setName);
     if (auto* bars = qobject_cast<QAbstractBarSeries*>(series))
       for (QBarSet* set : bars->barSets())
-        translateOne(set, "label", [set] { return set->label(); }, [set](const QString& t) { set->setLabel(t); });
+        translateText(set, "label", &QBarSet::label, &QBarSet::setLabel);
   }
 }
 
@@ -197,21 +204,20 @@ void retranslateObject(QObject* object) {
   if (object->property(kOwnText).toBool()) return;
   if (auto* action = qobject_cast<QAction*>(object)) {
     if (action->isSeparator()) return;
-    translateOne(object, "text", [action] { return action->text(); }, [action](const QString& t) { action->setText(t); });
+    translateText(action, "text", &QAction::text, &QAction::setText);
     return;
   }
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return;
   if (widget->isWindow())
-    translateOne(object, "title", [widget] { return widget->windowTitle(); },
-                 [widget](const QString& t) { widget->setWindowTitle(t); });
-  translateOne(object, "tip", [widget] { return widget->toolTip(); }, [widget](const QString& t) { widget->setToolTip(t); });
+    translateText(widget, "title", &QWidget::windowTitle, &QWidget::setWindowTitle);
+  translateText(widget, "tip", &QWidget::toolTip, &QWidget::setToolTip);
   if (auto* label = qobject_cast<QLabel*>(widget))
-    translateOne(object, "text", [label] { return label->text(); }, [label](const QString& t) { label->setText(t); });
+    translateText(label, "text", &QLabel::text, &QLabel::setText);
   else if (auto* button = qobject_cast<QAbstractButton*>(widget))
-    translateOne(object, "text", [button] { return button->text(); }, [button](const QString& t) { button->setText(t); });
+    translateText(button, "text", &QAbstractButton::text, &QAbstractButton::setText);
   else if (auto* group = qobject_cast<QGroupBox*>(widget))
-    translateOne(object, "text", [group] { return group->title(); }, [group](const QString& t) { group->setTitle(t); });
+    translateText(group, "text", &QGroupBox::title, &QGroupBox::setTitle);
   else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable())
     for (int i = 0; i < combo->count(); ++i) {
       // Entries keep what they showed first. A box one types into holds values (ports, rates):
