@@ -14,6 +14,7 @@ TEST(LanguageChoice, KeptBetweenRunsAndAsSpecifiedUnlessNamed) {
   {
     link::PrivateProfile settings(file);
     settings.write("CommSeting", "commset", "SIM");
+    ASSERT_TRUE(settings.save());
     EXPECT_EQ(readLanguage(settings), Language::AsSpecified);
   }
   for (Language language : {Language::Chinese, Language::English, Language::AsSpecified}) {
