@@ -62,14 +62,14 @@ bool hasChinese(const QString& text) {
   return text.contains(han);
 }
 
-// An English word in a Chinese window: three letters or more with a small letter, other than units,
-// file extensions, names and numbers in hexadecimal.
+// An English word in a Chinese window: three letters or more, other than abbreviations (three
+// capitals, TSBS), units, file extensions and the maker's name.
 bool hasEnglish(const QString& text) {
   static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
-  static const QStringList kept = {"Orvan", "txt", "csv", "capture", "png", "dat", "ini", "SIM", "mAh", "0x"};
+  static const QStringList kept = {"TSBS", "Orvan", "txt", "csv", "capture", "png", "dat", "ini", "mAh"};
   for (auto it = word.globalMatch(text); it.hasNext();) {
     const QString w = it.next().captured();
-    if (w == w.toUpper() || kept.contains(w)) continue;
+    if ((w.size() == 3 && w == w.toUpper()) || kept.contains(w)) continue;
     return true;
   }
   return false;
@@ -84,6 +84,19 @@ protected:
   void toEngineering() {
     dialogs.inputs = {std::string("qzkw")};
     action("M_ConvertEdition")->trigger();
+  }
+  // Logged in to module 1 in the engineering view, with some of every page filled: coefficients, a
+  // voltage sample, the converter values, a record.
+  void engineeringWork() {
+    openSimAndLogIn();
+    toEngineering();
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Adjust));
+    click("B_ReadKB");
+    click("B_SampleV");
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tadc));
+    click("B_ReadADC");
+    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tsbs));
+    click("B_Query");
   }
   void click(const char* name) {
     find<QPushButton>(name)->click();
@@ -131,16 +144,7 @@ protected:
 
 TEST_F(LanguageTest, EveryPageInOneLanguageAndBackExactly) {
   startWindow();
-  openSimAndLogIn();
-  toEngineering();
-  // Some of every page filled: coefficients, a sample, the ADC values.
-  window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Adjust));
-  click("B_ReadKB");
-  click("B_SampleV");
-  window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tadc));
-  click("B_ReadADC");
-  window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tsbs));
-  click("B_Query");
+  engineeringWork();
   const QString timed = QStringLiteral("TrendsStatus");
   const PageTexts specified = everyPage(timed);
   ASSERT_FALSE(offending(specified, &hasChinese).isEmpty()); // the tool's own texts mix both
@@ -239,15 +243,7 @@ TEST_F(LanguageTest, FilesAreTheSameInEveryLanguage) {
     clock = bms::test::FixedClock{};
     startWindow("SIM", 0, name);
     choose(language);
-    openSimAndLogIn();
-    toEngineering();
-    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Adjust));
-    click("B_ReadKB");
-    click("B_SampleV");
-    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tadc));
-    click("B_ReadADC");
-    window->pageControl()->setCurrentIndex(static_cast<int>(app::Page::Tsbs));
-    click("B_Query");
+    engineeringWork();
     button("TB_LOG")->click(); // log out
     tickUntil([] { return false; }, 30);
     window->close(); // the logs are written
