@@ -279,6 +279,8 @@ WindowLanguage::~WindowLanguage() {
 }
 
 bool WindowLanguage::apply(app::Language language) {
+  // tx() follows the translators before any LanguageChange they cause is handled.
+  active = false;
   if (translator_) QCoreApplication::removeTranslator(translator_.get());
   if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
   translator_.reset();
@@ -299,6 +301,7 @@ bool WindowLanguage::apply(app::Language language) {
     auto translator = std::make_unique<QTranslator>();
     ok = translator->load(file);
     if (ok) {
+      active = true;
       QCoreApplication::installTranslator(translator.get());
       translator_ = std::move(translator);
       language_ = language;
@@ -311,7 +314,6 @@ bool WindowLanguage::apply(app::Language language) {
       qtTranslator_ = std::move(qt);
     }
   }
-  active = translator_ != nullptr;
   return ok;
 }
 
