@@ -8,6 +8,7 @@ namespace bms::trends {
 int AxisTicks::count() const { return static_cast<int>(std::lround((max - min) / step)) + 1; }
 
 AxisTicks roundTicks(double low, double high, int maxIntervals) {
+  if (!std::isfinite(low) || !std::isfinite(high)) return {};
   if (high < low) std::swap(low, high);
   maxIntervals = std::max(1, maxIntervals);
   const auto span = [&](double step) {
