@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
@@ -29,7 +32,7 @@ const FrameScanner::LengthRule* FrameScanner::lengthRules() {
   return rules.data();
 }
 
-bool FrameScanner::trusted(const Candidate& c) const {
+bool FrameScanner::trusted(Candidate c) const {
   const std::uint8_t code = store_[c.start + 4];
   const auto length = static_cast<std::uint16_t>(c.total - 4);
   const LengthRule& rule = rules_[code];
@@ -41,8 +44,34 @@ bool FrameScanner::trusted(const Candidate& c) const {
   return pause == pauses_.end() || *pause >= c.end();
 }
 
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Thirty-two positions a time where the processor has AVX2; chosen once at start-up.
+__attribute__((target("avx2"))) std::size_t findMarkerWide(const std::uint8_t* data, std::size_t from,
+                                                           std::size_t end) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(kMarker1));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(kMarker2));
+  for (std::size_t i = from; i < end; i += 32) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
+    const auto hits = static_cast<unsigned>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(here, first), _mm256_cmpeq_epi8(after, second))));
+    if (hits != 0) return std::min(i + static_cast<std::size_t>(std::countr_zero(hits)), end);
+  }
+  return end;
+}
+const bool kWideMarkerSearch = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
 std::size_t FrameScanner::findMarker(std::size_t from, std::size_t end) const {
   const std::uint8_t* const data = store_.data();
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static_assert(kPadding >= 32);
+  if (kWideMarkerSearch) return findMarkerWide(data, from, end);
+#endif
 #if defined(__SSE2__)
   // Both marker bytes compared at once, sixteen positions a time: a lone first byte in the data
   // costs nothing. The padding behind the stream keeps the loads inside the store.
@@ -70,11 +99,36 @@ void FrameScanner::grow(std::size_t more) {
 
 void FrameScanner::rescanFromWholeCandidate() {
   const auto whole =
-      std::find_if(arriving_.begin(), arriving_.end(), [&](const Candidate& c) { return c.end() <= size_; });
+      std::find_if(arriving_.begin(), arriving_.end(), [&](Candidate c) { return c.end() <= size_; });
+  if (decideInPlace(whole)) return;
   // Candidates before it stay undecided as they were; a waiting one may have waited for it.
   std::size_t from = whole->start;
   if (!waiting_.empty()) from = std::min(from, waiting_.front().start);
   rewindTo(from);
+}
+
+bool FrameScanner::decideInPlace(std::vector<Candidate>::iterator whole) {
+  // Mostly an answer split across receive events. When no decision waits on it, what the scan
+  // found behind it still stands, so those bytes need not be searched again.
+  if (!waiting_.empty() || readyHead_ != ready_.size()) return false;
+  const Candidate c = *whole;
+  if (!intact(c)) {
+    arriving_.erase(whole);
+  } else {
+    if (!trusted(c)) return false;
+    ready_.clear(); // every one was returned
+    readyHead_ = 0;
+    ready_.push_back(c);
+    floor_ = c.end();
+    nextMarker_ = std::max(nextMarker_, c.end() + kBeforeMarker);
+    // The candidates that overlap it are gone (those before it still arriving reach past it);
+    // those behind it stand.
+    std::erase_if(arriving_, [&](Candidate a) { return a.start < c.end(); });
+  }
+  soonestEnd_ = kNone;
+  for (const Candidate& a : arriving_) soonestEnd_ = std::min(soonestEnd_, a.end());
+  if (size_ >= soonestEnd_) rescanFromWholeCandidate();
+  return true;
 }
 
 bool FrameScanner::scan() {
@@ -110,7 +164,7 @@ bool FrameScanner::scan() {
   return false;
 }
 
-std::size_t FrameScanner::decide(const Candidate& c) {
+std::size_t FrameScanner::decide(Candidate c) {
   const std::size_t afterMarker = c.start + kBeforeMarker + 1;
   // A whole frame that starts inside a waiting candidate wins over it.
   if (!waiting_.empty())
@@ -128,11 +182,11 @@ std::size_t FrameScanner::decide(const Candidate& c) {
   return handOn(c);
 }
 
-bool FrameScanner::intact(const Candidate& c) const {
+bool FrameScanner::intact(Candidate c) const {
   return checksum(std::span(store_.data() + c.start + 1, c.total - 2)) == store_[c.end() - 1];
 }
 
-bool FrameScanner::innerFrameWins(const Candidate& outer, bool& innerStillArriving) const {
+bool FrameScanner::innerFrameWins(Candidate outer, bool& innerStillArriving) const {
   const std::size_t n = size_;
   // Markers of frames that start after outer.start and before its end, as far as they have arrived.
   std::size_t j = outer.start + kBeforeMarker + 1;
@@ -154,7 +208,7 @@ bool FrameScanner::innerFrameWins(const Candidate& outer, bool& innerStillArrivi
   return false;
 }
 
-std::size_t FrameScanner::handOn(const Candidate& c) {
+std::size_t FrameScanner::handOn(Candidate c) {
   // Whatever waited is decided now: the ones that overlap c were dropped when c was found.
   if (!waiting_.empty()) {
     ready_.insert(ready_.end(), waiting_.begin(), waiting_.end());
@@ -167,7 +221,7 @@ std::size_t FrameScanner::handOn(const Candidate& c) {
   return c.end() + kBeforeMarker;
 }
 
-void FrameScanner::arrive(const Candidate& c) {
+void FrameScanner::arrive(Candidate c) {
   arriving_.push_back(c);
   soonestEnd_ = std::min(soonestEnd_, c.end());
 }

@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -45,10 +44,11 @@ public:
     if (size_ >= soonestEnd_) rescanFromWholeCandidate();
   }
 
-  // The next whole frame, consumed by this call. The span stays valid until the next append(),
-  // compact() or clear().
-  std::optional<std::span<const std::uint8_t>> next() {
-    if (readyHead_ == ready_.size() && !scan()) return std::nullopt;
+  // The next whole frame, consumed by this call, or an empty span when there is none (a frame is
+  // never empty). The span stays valid until the next append(), compact() or clear(). A plain span
+  // rather than an optional: it comes back in registers, once per frame on the receive path.
+  std::span<const std::uint8_t> next() {
+    if (readyHead_ == ready_.size() && !scan()) return {};
     const Candidate c = ready_[readyHead_++];
     return std::span<const std::uint8_t>(store_.data() + c.start, c.total);
   }
@@ -93,24 +93,27 @@ private:
   void grow(std::size_t more);
   // A candidate still arriving has become whole: scan again from it.
   void rescanFromWholeCandidate();
+  // Decides the candidate that has become whole where it stands when nothing waits on it; false
+  // when it needs the scan again.
+  bool decideInPlace(std::vector<Candidate>::iterator whole);
   // The first position in [from, end) holding both marker bytes (the second may lie at `end`), or `end`.
   std::size_t findMarker(std::size_t from, std::size_t end) const;
   // Examines markers until a frame is ready or the bytes run out; true when one is ready.
   bool scan();
   // Decides a whole candidate `c` that passed its checksum; returns where the marker search goes on.
-  std::size_t decide(const Candidate& c);
+  std::size_t decide(Candidate c);
   // The length field of the candidate whose marker is at `marker`.
   std::size_t lengthAt(std::size_t marker) const {
     return (std::size_t{store_[marker - 4]} << 8) | store_[marker - 3];
   }
-  bool intact(const Candidate& c) const;
+  bool intact(Candidate c) const;
   // Whether the candidate may be handed on on its own: its command and length are a pair the
   // catalogue accepts, and it does not straddle a pause.
-  bool trusted(const Candidate& c) const;
-  bool innerFrameWins(const Candidate& outer, bool& innerStillArriving) const;
+  bool trusted(Candidate c) const;
+  bool innerFrameWins(Candidate outer, bool& innerStillArriving) const;
   // Returns where the marker search goes on.
-  std::size_t handOn(const Candidate& c);
-  void arrive(const Candidate& c);
+  std::size_t handOn(Candidate c);
+  void arrive(Candidate c);
   // Forgets the undecided candidates from `from` on, to scan again from there.
   void rewindTo(std::size_t from);
   // Where the bytes a frame may still use begin: those before are used.

@@ -69,9 +69,9 @@ void Receiver::take(std::span<const std::uint8_t> bytes, std::int64_t nowMs) {
 void Receiver::handOnFrames() {
   // The scanner counts a frame as used before it is returned, so a handler that throws does not
   // get it again; its bytes stay untouched until the handler returns.
-  while (const auto frame = scanner_.next()) {
+  for (auto frame = scanner_.next(); !frame.empty(); frame = scanner_.next()) {
     HandlingScope scope(*this);
-    sink_(*frame);
+    sink_(frame);
   }
 }
 

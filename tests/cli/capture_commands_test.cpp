@@ -8,19 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "json_lines.h"
 #include "run_bmsctl.h"
 #include "support/temp_dir.h"
 
 namespace bms::test {
 namespace {
-
-std::vector<QJsonObject> jsonLines(const std::string& text) {
-  std::vector<QJsonObject> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-  return out;
-}
 
 // The poll output without the record times, which are the times of the run.
 std::vector<QJsonObject> records(const std::string& out) {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <sstream>
 
+#include "json_lines.h"
 #include "run_bmsctl.h"
 #include "link/frame.h"
 
@@ -13,14 +14,7 @@ namespace {
 
 using bms::test::bmsctl;
 using bms::test::Outcome;
-
-std::vector<QJsonObject> jsonLines(const std::string& text) {
-  std::vector<QJsonObject> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    out.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
-  return out;
-}
+using bms::test::jsonLines;
 
 const char* const kValueKeys[] = {"PACK", "BATT", "V1",  "V2",  "V3",  "V4",  "V5",  "V6",  "V7",  "V8",
                                   "V9",   "V10",  "V11", "V12", "V13", "V14", "V15", "V16", "I",   "T1",

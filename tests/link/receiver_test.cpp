@@ -249,16 +249,25 @@ TEST(Receiver, EveryFrameOfNoisyStreamIsFoundAtAnyEventSize) {
     default: add({0x01, std::uint8_t(rng()), std::uint8_t(rng()), 0x01, 0x83, 0x55, 0xAA, 0x55, 0xAA});
     }
   }
-  for (std::size_t eventSize : {1u, 7u, 64u, 1000u, 4096u}) {
+  const auto receiveInEventsOf = [&](std::size_t eventSize) {
     std::vector<Bytes> got;
     Receiver receiver([&](std::span<const std::uint8_t> f) { got.emplace_back(f.begin(), f.end()); });
     for (std::size_t pos = 0; pos < stream.size(); pos += eventSize)
       receiver.receive(std::span(stream).subspan(pos, std::min(eventSize, stream.size() - pos)), 0);
+    return got;
+  };
+  const std::vector<Bytes> inOneEvent = receiveInEventsOf(stream.size());
+  for (std::size_t eventSize : {1u, 7u, 64u, 107u, 1000u, 4096u}) {
+    const std::vector<Bytes> got = receiveInEventsOf(eventSize);
     // Every answer, in order; false frames that pass their checksum by chance may come in between.
     std::size_t found = 0;
     for (const Bytes& f : got)
       if (found < sent.size() && f == sent[found]) ++found;
     EXPECT_EQ(found, sent.size()) << "events of " << eventSize << " bytes";
+    // No answer here overlaps another, so without pauses how the bytes were cut into events
+    // changes nothing, false frames included. (Where two frames that pass overlap, the one whole
+    // first wins, and that does depend on the cut.)
+    EXPECT_TRUE(got == inOneEvent) << "events of " << eventSize << " bytes";
   }
 }
 
