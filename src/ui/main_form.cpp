@@ -442,7 +442,10 @@ std::optional<std::string> MainForm::confirmPortSettings(const QString& port, co
 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
   state_.receive(bytes);
-  refreshAtTick();
+  if (tick_.isActive())
+    refreshAtTick();
+  else
+    refresh(); // no tick to do it
 }
 
 void MainForm::onPortLost(const std::string& reason) {
