@@ -101,9 +101,16 @@ void TelemetryWiring::syncInputs() {
 void TelemetryWiring::pollTick() {
   syncInputs();
   const bool backToBack = lineSpeed_ && polling_.allQuery;
+  // The time between two ticks is the window's wait for bytes: when none came (the window reads what
+  // the port holds before the tick), the line was quiet since the previous tick.
+  const std::int64_t now = clock_.monotonicMs();
+  std::optional<std::int64_t> quietSince;
+  if (!bytesSinceTick_ && lastTickMs_) quietSince = lastTickMs_;
+  bytesSinceTick_ = false;
+  lastTickMs_ = now;
   // Sent before the scheduler's step, a request's timer counts from this tick as the scheduler's own do.
   if (backToBack) {
-    pacer.settleStale(clock_.monotonicMs());
+    pacer.settleStale(now, quietSince);
     pacer.sendNextWhenSettled();
   }
   scheduler.tick();
@@ -114,6 +121,7 @@ void TelemetryWiring::pollTick() {
 }
 
 void TelemetryWiring::afterReceive() {
+  bytesSinceTick_ = true;
   pacer.bytesArrived(clock_.monotonicMs());
   if (!lineSpeed_ || !polling_.allQuery) return;
   syncInputs();

@@ -5,6 +5,7 @@
 // to the models here and calls the handlers below from its controls.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,6 +121,8 @@ private:
   std::filesystem::path pollFile_;
   std::filesystem::path settingsFile_;
   bool lineSpeed_ = false;
+  std::optional<std::int64_t> lastTickMs_;
+  bool bytesSinceTick_ = false; // a receive event since the last tick
 };
 
 } // namespace bms::app

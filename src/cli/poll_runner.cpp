@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "telemetry/module_table.h"
+#include "telemetry/poll_pacer.h"
 #include "telemetry/poll_scheduler.h"
 #include "telemetry/run_state_model.h"
 #include "telemetry/telemetry_routing.h"
@@ -35,40 +36,27 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   // Requests to send in all; the largest number stands for no limit.
   std::int64_t total = plan.rounds > 0 ? modules * plan.rounds : std::numeric_limits<std::int64_t>::max();
   if (modules == 0) total = 0;
-  int current = -1;     // slot of the request out
-  bool settled = true;  // nothing out, or the request out has its outcome
-  std::int64_t sentAtMs = 0;
-  std::int64_t lastBytesMs = 0;
-
-  const auto settleLost = [&] {
-    settled = true;
+  telemetry::PollPacer pacer(scheduler, stack.state);
+  pacer.onLost = [&](int slot) {
     ++outcome.lost;
-    if (report.lost) report.lost(current + 1);
+    if (report.lost) report.lost(slot + 1);
   };
   scheduler.events.requestSent = [&](int slot, std::int64_t ms) {
-    if (!settled) settleLost();
-    current = slot;
-    settled = false;
-    sentAtMs = ms;
+    pacer.requestSent(slot, ms);
     if (++outcome.requests >= total) scheduler.inputs.allQuery = false; // the last one is out
   };
-  scheduler.events.timedOut = [&](int slot) {
-    if (slot == current && !settled) settleLost();
-  };
+  scheduler.events.timedOut = [&](int slot) { pacer.timedOut(slot); };
   routing.recordStored = [&](int slot, const telemetry::TelemetryRecord& record) {
-    if (slot != current || settled) return;
-    settled = true;
+    if (!pacer.recordStored(slot)) return;
     ++outcome.stored;
     if (report.stored) report.stored(slot + 1, record, table.record(slot).recordTime);
   };
   // A module that answers the poll with 0x83 is shown, not stored: lost for the table.
-  routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) {
-    if (!settled && stack.state.parallelPoll != 0) settleLost();
-  };
+  routing.display = [&](const telemetry::TelemetryRecord&, telemetry::TelemetrySource) { pacer.recordShown(); };
   std::uint64_t deliveries = 0;
   port.setReceiver([&](std::span<const std::uint8_t> bytes) {
     ++deliveries;
-    lastBytesMs = clock.monotonicMs();
+    pacer.bytesArrived(clock.monotonicMs());
     stack.inbound.onReceive(bytes);
   });
 
@@ -87,7 +75,7 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   };
   try {
     std::int64_t nextTickMs = startMs;
-    while (outcome.requests < total || !settled) {
+    while (outcome.requests < total || !pacer.settled()) {
       if (outcome.requests < total) {
         if (report.stopRequested && report.stopRequested()) {
           outcome.stopped = true;
@@ -112,19 +100,8 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
         scheduler.tick();
         nextTickMs += kTickMs;
       }
-      if (!settled) {
-        const bool bytesSinceRequest = lastBytesMs >= sentAtMs;
-        const bool quietSinceBytes = quietAt && *quietAt - lastBytesMs >= kQuietSettleMs;
-        if ((bytesSinceRequest && stack.state.responseTimer == 0 && quietSinceBytes) ||
-            now - sentAtMs >= kRequestLimitMs) {
-          stack.state.parallelPoll = 0;
-          settleLost();
-        }
-      }
-      if (backToBack && settled && outcome.requests < total) {
-        scheduler.requestParallelPoll();
-        scheduler.sendDue();
-      }
+      pacer.settleStale(now, quietAt);
+      if (backToBack && outcome.requests < total) pacer.sendNextWhenSettled();
       if (report.idle) report.idle();
     }
   } catch (const PortLost& e) {

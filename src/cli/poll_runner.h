@@ -46,12 +46,6 @@ struct PollOutcome {
   std::optional<std::string> portLost; // the line failed and the run ended early: why
 };
 
-// After bytes have come in, a request whose answer was not stored is given up when the line has been
-// quiet this long (a damaged answer, or one of a kind the module table does not keep).
-inline constexpr std::int64_t kQuietSettleMs = 200;
-// No request waits longer than this, whatever arrives.
-inline constexpr std::int64_t kRequestLimitMs = 2000;
-
 // Runs the plan on an open port. Takes over the port's receiver and the stack's 0x83 and 0x92
 // decoders, and sets the session flag (no login is sent). A line that fails ends the run at once,
 // with the reason in the outcome.

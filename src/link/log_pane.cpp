@@ -13,6 +13,7 @@ void LogPane::add(std::string_view text, Colour colour) {
 void LogPane::clear() {
   lines_.clear();
   lineCount_ = 0;
+  ++clears_;
   if (onChange) onChange();
 }
 

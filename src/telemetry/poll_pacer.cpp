@@ -30,11 +30,11 @@ void PollPacer::recordShown() {
 
 void PollPacer::bytesArrived(std::int64_t nowMs) { lastBytesMs_ = nowMs; }
 
-void PollPacer::settleStale(std::int64_t nowMs) {
+void PollPacer::settleStale(std::int64_t nowMs, std::optional<std::int64_t> quietSinceMs) {
   if (settled_) return;
-  const bool bytesSinceRequest = lastBytesMs_ >= sentAtMs_;
-  if ((bytesSinceRequest && link_.responseTimer == 0 && nowMs - lastBytesMs_ >= kQuietSettleMs) ||
-      nowMs - sentAtMs_ >= kRequestLimitMs) {
+  const bool bytesSinceRequest = lastBytesMs_ && *lastBytesMs_ >= sentAtMs_;
+  const bool quietSinceBytes = bytesSinceRequest && quietSinceMs && *quietSinceMs - *lastBytesMs_ >= kQuietSettleMs;
+  if ((quietSinceBytes && link_.responseTimer == 0) || nowMs - sentAtMs_ >= kRequestLimitMs) {
     link_.parallelPoll = 0; // an answer still to come would be filed under the next request
     settleLost();
   }
@@ -56,7 +56,7 @@ bool PollPacer::sendNextWhenSettled() {
 void PollPacer::reset() {
   current_ = -1;
   settled_ = true;
-  lastBytesMs_ = -1;
+  lastBytesMs_.reset();
 }
 
 } // namespace bms::telemetry

@@ -2,13 +2,16 @@
 // Follows each parallel poll request to its outcome, stored or lost, and when polling back to back
 // sends the next request as soon as the one out has its outcome (its answer stored, given up by the
 // response timer, or spoilt), instead of waiting for the next multi-module period. bmsctl poll
-// --period 0 and the window's "as fast as the line allows" setting poll this way.
+// --period 0 and the window's "as fast as the line allows" setting poll this way, both with this
+// class.
 //
 // The owner passes on the scheduler's and the routing's events and the arrival of bytes, and calls
-// settleStale() and sendNextWhenSettled() at every turn of its loop and after every receive event.
+// settleStale() and sendNextWhenSettled() at every turn of its loop (sendNextWhenSettled() also after
+// every receive event).
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "link/link_state.h"
 #include "telemetry/poll_scheduler.h"
@@ -35,7 +38,10 @@ public:
 
   // Gives up the request out when its answer can no longer be stored: bytes came, the response
   // timer is not running and the line has been quiet kQuietSettleMs; or kRequestLimitMs have passed.
-  void settleStale(std::int64_t nowMs);
+  // The line is judged quiet only by a wait for bytes that came back empty: `quietSinceMs` is when
+  // that wait began, or none when there was no such wait (the owner was held up, and bytes may be
+  // waiting unread: they are read before anything is judged).
+  void settleStale(std::int64_t nowMs, std::optional<std::int64_t> quietSinceMs);
   // Back to back: once the request out has its outcome, the next present slot is asked at once (or,
   // while another scheduled request is out, at the tick after its end). True when a request left.
   bool sendNextWhenSettled();
@@ -54,7 +60,7 @@ private:
   int current_ = -1;    // slot of the request out
   bool settled_ = true; // nothing out, or the request out has its outcome
   std::int64_t sentAtMs_ = 0;
-  std::int64_t lastBytesMs_ = -1;
+  std::optional<std::int64_t> lastBytesMs_;
 };
 
 } // namespace bms::telemetry

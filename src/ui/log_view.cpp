@@ -33,16 +33,33 @@ LogView::LogView(link::LogPane& pane, std::function<void()> saveAndClear, const 
   // The pane may outlive the view (the window's state is destroyed after its widgets) and the
   // reverse: the view is reached only while it exists, and never touches the pane when it goes.
   pane_.onChange = [view = QPointer<LogView>(this)] {
-    if (view) view->sync();
+    if (view) view->paneChanged();
   };
+  refresh_.setSingleShot(true);
+  refresh_.setInterval(kRefreshMs);
+  connect(&refresh_, &QTimer::timeout, this, [this] {
+    if (isVisible()) sync(); // otherwise when it is shown
+  });
   sync();
 }
 
+void LogView::paneChanged() {
+  if (isVisible() && !refresh_.isActive()) refresh_.start();
+}
+
+void LogView::showEvent(QShowEvent* event) {
+  sync();
+  QPlainTextEdit::showEvent(event);
+}
+
 void LogView::sync() {
+  refresh_.stop();
   const auto& lines = pane_.lines();
-  if (lines.size() < shown_) {
+  // Emptied since the last look, perhaps filled again beyond what is shown: start afresh.
+  if (pane_.clears() != clearsSeen_ || lines.size() < shown_) {
     clear();
     shown_ = 0;
+    clearsSeen_ = pane_.clears();
   }
   if (lines.size() == shown_) return;
 

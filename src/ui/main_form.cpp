@@ -454,7 +454,10 @@ std::optional<std::string> MainForm::confirmPortSettings(const QString& port, co
 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
   state_.receive(bytes);
-  refresh();
+  if (tick_.isActive())
+    refreshAtTick();
+  else
+    refresh(); // no tick to do it
 }
 
 void MainForm::onPortLost(const std::string& reason) {
@@ -478,6 +481,7 @@ void MainForm::pollTick() {
   }
   state_.pollTick();
   for (const auto& handler : tickHandlers_) handler();
+  if (refreshDue_) refresh();
 }
 
 void MainForm::setModuleAddress(int address) {
@@ -517,9 +521,11 @@ void MainForm::showStatus() {
   statusLabel_->setText(tx(status.text()));
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.
-  statusLabel_->setStyleSheet(QStringLiteral("QLabel#L_Info { background-color: %1; color: %2; border-radius: 3px; }")
-                                  .arg(colour.name(), textOn(colour).name()));
-  statusAction_->setVisible(status.visible());
+  // Every answer shows its result here: a sheet set again, even the same, is parsed and applied again.
+  const QString sheet = QStringLiteral("QLabel#L_Info { background-color: %1; color: %2; border-radius: 3px; }")
+                            .arg(colour.name(), textOn(colour).name());
+  if (statusLabel_->styleSheet() != sheet) statusLabel_->setStyleSheet(sheet);
+  if (statusAction_->isVisible() != status.visible()) statusAction_->setVisible(status.visible());
 }
 
 void MainForm::applyView() {
@@ -535,10 +541,15 @@ void MainForm::applyView() {
     query->move(view.queryButtonPosition()->left, view.queryButtonPosition()->top);
   setFace(singleConvertButton_, view.singleConvertFace());
 
-  for (Page page : app::kPages) pages_->setTabVisible(static_cast<int>(idx(page)), view.pageVisible(page));
+  // QTabWidget lays itself out and repaints whole on every setTabVisible, changed or not.
+  for (Page page : app::kPages) {
+    const int index = static_cast<int>(idx(page));
+    if (pages_->isTabVisible(index) != view.pageVisible(page)) pages_->setTabVisible(index, view.pageVisible(page));
+  }
 }
 
 void MainForm::refresh(bool applyActivePage) {
+  refreshDue_ = false;
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());
@@ -550,9 +561,16 @@ void MainForm::refresh(bool applyActivePage) {
   if (applyActivePage && view.activePage() && view.pageVisible(*view.activePage()))
     pages_->setCurrentIndex(static_cast<int>(idx(*view.activePage())));
 
+  // Polling back to back moves the address on 60 times a second and more, faster than anyone reads
+  // it, and each move repaints the box: it then follows at most every kAddressFollowMs.
   const int address = state_.linkState().selectedAddress;
-  if (address >= 0 && address <= kMaxAddress && addressBox_->currentIndex() != address)
+  const std::int64_t now = clock_.monotonicMs();
+  const bool backToBack = state_.telemetry().lineSpeed() && state_.polling.allQuery;
+  if (address >= 0 && address <= kMaxAddress && addressBox_->currentIndex() != address &&
+      (!backToBack || now - addressShownMs_ >= kAddressFollowMs)) {
     addressBox_->setCurrentIndex(address);
+    addressShownMs_ = now;
+  }
   if (const auto& label = state_.edition().label()) editionLabel_->setText(tx(*label));
   applying_ = false;
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -82,6 +83,11 @@ public:
   // Copies the state onto the widgets. `applyActivePage` also shows the page the view names as
   // active (after a view switch).
   void refresh(bool applyActivePage = false);
+  // The same at the end of the current or next tick: a bus polled back to back brings hundreds of
+  // receive events a second, and one refresh a tick shows all they changed.
+  void refreshAtTick() { refreshDue_ = true; }
+  // While polling goes back to back, the address box follows the polled address at most this often.
+  static constexpr std::int64_t kAddressFollowMs = 100;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -130,6 +136,8 @@ private:
   bool closed_ = false;
   bool openMaximized_ = false;
   bool applying_ = false;
+  bool refreshDue_ = false;
+  std::int64_t addressShownMs_ = 0; // when the address box last followed the selected address
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* portButton_ = nullptr;

@@ -61,7 +61,7 @@ TelemetryPages::TelemetryPages(MainForm& form, app::Dialogs& dialogs)
   form.addTickHandler([this] {
     const int address = state_.linkState().selectedAddress;
     if (addressBox_ && address >= 0 && address < addressBox_->count() && addressBox_->currentIndex() != address)
-      form_.refresh();
+      form_.refreshAtTick();
   });
 
   // Addressing ticks boxes and lists its progress while the window goes on.

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trends/axis_ticks.h"
+
 namespace bms::ui {
 
 namespace {
@@ -62,13 +64,11 @@ void TrendChartView::fitValues() {
       any = true;
     }
   }
-  if (!any) {
-    axisY_->setRange(0, 1);
-    return;
-  }
   const double margin = std::max(1.0, (high - low) * 0.08);
-  axisY_->setRange(std::floor(low - margin), std::ceil(high + margin));
-  axisY_->applyNiceNumbers();
+  const trends::AxisTicks ticks = any ? trends::roundTicks(low - margin, high + margin) : trends::AxisTicks{};
+  // Set again, even to the same, the axis lays out and repaints its chart.
+  if (axisY_->min() != ticks.min || axisY_->max() != ticks.max) axisY_->setRange(ticks.min, ticks.max);
+  if (axisY_->tickCount() != ticks.count()) axisY_->setTickCount(ticks.count());
 }
 
 qint64 TrendChartView::timeAt(const QPoint& pos) const {

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QValueAxis>
+#include <cmath>
 
 #include "app/charts_wiring.h"
 #include "telemetry/logging/logging_fixture.h"
@@ -89,6 +91,22 @@ TEST_F(ChartPagesTest, ParallelPollAddsAPointToTheChosenModulesTrendsForEachReco
   EXPECT_EQ(trends().chart(3)->line(0)->count(), 4); // highest cell
   EXPECT_EQ(trends().chart(4)->line(1)->count(), 4); // lowest temperature
   EXPECT_NE(trends().status()->text().indexOf("Module 2: 4 points"), -1) << trends().status()->text().toStdString();
+  // Each value axis holds its lines and ticks at round numbers: 1, 2 or 5 times a power of ten apart.
+  for (int c = 0; c < TrendsPage::kCharts; ++c) {
+    const TrendChartView* chart = trends().chart(c);
+    const QValueAxis* axis = chart->valueAxis();
+    ASSERT_GE(axis->tickCount(), 2) << c;
+    const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+    EXPECT_TRUE(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9)
+        << c << ": step " << step;
+    EXPECT_EQ(std::fmod(axis->min(), step), 0.0) << c << ": from " << axis->min();
+    for (int l = 0; l < chart->lineCount(); ++l)
+      for (const QPointF& p : chart->line(l)->points()) {
+        EXPECT_GE(p.y(), axis->min()) << c;
+        EXPECT_LE(p.y(), axis->max()) << c;
+      }
+  }
 
   showPage("TS_BusOverview");
   QTableView* table = charts().overviewPage()->table();

@@ -9,7 +9,8 @@
 // With --line-speed the settings page's "as fast as the line allows" is ticked before "Confirm", the
 // trends page of module 1 stays on the screen while polling, and every 30 s a line reports the
 // round time of the last 30 s beside the wire time of a round (64 requests and 0x92 answers at
-// 10 bits a byte), the process's CPU share of one core and its resident memory.
+// 10 bits a byte), the process's CPU share of one core and its resident memory. Polling then runs in
+// the event loop itself, woken by each event as in the application.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
       const double cpuBefore = cpuSeconds();
       QElapsedTimer sample;
       sample.start();
-      runFor(kSampleMs);
+      runEventLoopFor(kSampleMs);
       const double ms = static_cast<double>(sample.elapsed());
       const double rounds = static_cast<double>(state.counters.sent - sentBefore) / modules;
       const double roundMs = rounds > 0 ? ms / rounds : 0;

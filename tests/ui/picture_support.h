@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
@@ -52,6 +54,14 @@ inline void runFor(int ms) {
     QApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(2);
   }
+}
+
+// Runs the event loop for `ms` as the application does, asleep until the next event: a receive
+// event is handled at once, not after runFor's pause (what a timing measurement needs).
+inline void runEventLoopFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 template <typename T> T* child(QWidget& window, const char* name) {

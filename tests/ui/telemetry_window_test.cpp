@@ -116,6 +116,37 @@ TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
   EXPECT_EQ(poll().sent, sent);
 }
 
+// Polling back to back moves the address on with every answer, faster than anyone reads it: the
+// box follows at most every kAddressFollowMs, and shows the address polled last once polling stops.
+TEST_F(TelemetryWindowTest, AtLineSpeedTheAddressBoxFollowsAtABoundedRate) {
+  startWindow();
+  openPort();
+  toParallel();
+  settings().lineSpeed()->setChecked(true);
+  addressAndSelect({1, 2, 3});
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(state().telemetry().lineSpeed());
+
+  auto* box = find<QComboBox>("CB_ModuleAddr");
+  int moves = 0;
+  std::int64_t lastMoveMs = -1, shortestGapMs = 1 << 30;
+  QObject::connect(box, &QComboBox::currentIndexChanged, box, [&] {
+    if (lastMoveMs >= 0) shortestGapMs = std::min(shortestGapMs, clock.ms - lastMoveMs);
+    lastMoveMs = clock.ms;
+    ++moves;
+  });
+  const int sentBefore = poll().sent;
+  ASSERT_TRUE(tickUntil([&] { return poll().sent >= sentBefore + 40; }, 1000)) << poll().sent;
+  EXPECT_GE(moves, 2);
+  EXPECT_LT(moves, 40 / 2);
+  EXPECT_GE(shortestGapMs, MainForm::kAddressFollowMs);
+
+  allQuery()->click();
+  ASSERT_FALSE(allQuery()->isChecked());
+  EXPECT_TRUE(tickUntil([&] { return box->currentIndex() == state().linkState().selectedAddress; }, 20));
+}
+
 TEST_F(TelemetryWindowTest, AClickOpensTheDetailOfAModuleWithARecordOnly) {
   startWindow();
   window->portBackend().simulatorBus().module(3)->faults().silent = true;

@@ -24,6 +24,7 @@
 #include "link/private_profile.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
+#include "ui/log_view.h"
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
 
@@ -65,7 +66,13 @@ protected:
   }
   QToolButton* button(const char* name) const { return find<QToolButton>(name); }
   QAction* action(const char* name) const { return find<QAction>(name); }
-  QString text(const char* name) const { return find<QPlainTextEdit>(name)->toPlainText(); }
+  // A log view brought up to date with its pane (on the screen it catches up within LogView::kRefreshMs).
+  LogView* logView(const char* name) const {
+    LogView* view = find<LogView>(name);
+    if (view) view->sync();
+    return view;
+  }
+  QString text(const char* name) const { return logView(name)->toPlainText(); }
   QLabel* status() const { return find<QLabel>("L_Info"); }
   // Whether a widget is on the screen once the tool bar has laid out its entries again.
   template <typename T = QWidget> bool onScreen(const char* name) const {

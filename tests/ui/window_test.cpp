@@ -65,10 +65,10 @@ TEST_F(WindowTest, OpensSimAndLogsInThroughTheToolBar) {
   EXPECT_TRUE(text("RE_CommData").contains("MCU ==> PC"));
   EXPECT_TRUE(text("RE_CommData").contains("01 00 05 01 81 55 AA 00 86 "));
   EXPECT_TRUE(text("RE_Info").contains("Login...  Succeed!"));
-  EXPECT_EQ(lineColour(find<QPlainTextEdit>("RE_Info"), "Login...  Succeed!"), QColor(0x00, 0x80, 0x00));
-  EXPECT_EQ(lineColour(find<QPlainTextEdit>("RE_CommData"), "01 00 04 01 01"), QColor(0x00, 0xFF, 0x80));
-  EXPECT_EQ(lineColour(find<QPlainTextEdit>("RE_CommData"), "01 00 05 01 81"), QColor(0xFF, 0x00, 0xFF));
-  EXPECT_EQ(lineColour(find<QPlainTextEdit>("RE_CommData"), "PC ==> MCU"), QColor(Qt::black));
+  EXPECT_EQ(lineColour(logView("RE_Info"), "Login...  Succeed!"), QColor(0x00, 0x80, 0x00));
+  EXPECT_EQ(lineColour(logView("RE_CommData"), "01 00 04 01 01"), QColor(0x00, 0xFF, 0x80));
+  EXPECT_EQ(lineColour(logView("RE_CommData"), "01 00 05 01 81"), QColor(0xFF, 0x00, 0xFF));
+  EXPECT_EQ(lineColour(logView("RE_CommData"), "PC ==> MCU"), QColor(Qt::black));
   EXPECT_EQ(status()->text(), "    Login...  Succeed!");
   EXPECT_EQ(statusBackground(), kSuccess);
 
@@ -163,7 +163,7 @@ TEST_F(WindowTest, CommunicationPaneRollsIntoTheDayFileAfterTwentyLines) {
     button("TB_LOG")->click();
     ASSERT_TRUE(tickUntil([&] { return state().linkState().sessionOpen != wasOpen; }));
   }
-  EXPECT_EQ(find<QPlainTextEdit>("RE_CommData")->document()->blockCount(), 20);
+  EXPECT_EQ(logView("RE_CommData")->document()->blockCount(), 20);
   EXPECT_FALSE(std::filesystem::exists(rollFile));
 
   button("TB_LOG")->click(); // the eleventh frame: 22 lines, rolled into the file
@@ -171,7 +171,7 @@ TEST_F(WindowTest, CommunicationPaneRollsIntoTheDayFileAfterTwentyLines) {
   EXPECT_NE(app::test::readAll(rollFile).find("01 00 04 01 02 55 AA 06 \r\n"), std::string::npos);
 
   ASSERT_TRUE(tickUntil([&] { return !state().linkState().sessionOpen; })); // the answer starts the pane again
-  EXPECT_EQ(find<QPlainTextEdit>("RE_CommData")->document()->blockCount(), 2);
+  EXPECT_EQ(logView("RE_CommData")->document()->blockCount(), 2);
   EXPECT_TRUE(text("RE_CommData").contains("01 00 05 01 82 55 AA 00 87 "));
 }
 

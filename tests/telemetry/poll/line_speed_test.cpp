@@ -97,9 +97,10 @@ TEST_F(LineSpeed, TheNextRequestLeavesAsSoonAsThePreviousHasItsOutcome) {
       // Module 3 is given up by the response timer 39 ticks after the tick that sent it.
       {"module 3 silent", [](sim::Faults& f) { f.silent = true; }, 83,
        {{1, 1}, {2, 2}, {3, 3}, {42, 1}, {43, 2}, {44, 3}, {83, 1}}},
-      // A spoilt answer stops the timer (bytes came); 200 ms of quiet line settle it.
+      // A spoilt answer stops the timer (bytes came; tick 4); 200 ms of quiet line settle it, judged
+      // as bmsctl judges it: by a tick that follows one without bytes 200 ms after them (tick 24).
       {"module 3 spoilt", [](sim::Faults& f) { f.badChecksum = true; }, 45,
-       {{1, 1}, {2, 2}, {3, 3}, {24, 1}, {25, 2}, {26, 3}}},
+       {{1, 1}, {2, 2}, {3, 3}, {25, 1}, {26, 2}, {27, 3}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
