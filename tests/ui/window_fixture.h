@@ -96,8 +96,10 @@ protected:
     return done();
   }
 
-  // Runs the event loop in real time until `done` holds (for a real device).
-  static bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+  // Runs the event loop in real time until `done` holds (for a real device). The bound is wide:
+  // a loaded CI machine may take seconds for what takes milliseconds here, and a wait that holds
+  // returns at once.
+  static bool waitUntil(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
