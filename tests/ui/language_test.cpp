@@ -218,6 +218,12 @@ TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
       {Language::Chinese, "Reconnecting to /dev/ttyUSB0... 3 s", "正在重连 /dev/ttyUSB0... 3 秒"},
       {Language::Chinese, "Spread 12 mV  (highest cell 3: 3310 mV, lowest cell 9: 3298 mV; missing cell 4)",
        "压差 12 毫伏（最高单体 3：3310 毫伏，最低单体 9：3298 毫伏；缺失单体 4）"},
+      // record logs in trouble and back; what SQLite says stays as it is
+      {Language::Chinese, "Fail to write database Data.db: database is locked!", "写入数据库 Data.db 失败：database is locked!"},
+      {Language::Chinese, "Database /tmp/d/Data.db is written again: 12 rows kept meanwhile were written late, 0 dropped.",
+       "数据库 /tmp/d/Data.db 已恢复写入：期间保留的 12 行已补写，丢弃 0 行。"},
+      {Language::Chinese, "Database server db.example:5432 is reachable again.", "数据库服务器 db.example:5432 已恢复连接。"},
+      {Language::Chinese, "Fail to open record file!", "打开记录文件失败！"},
       {Language::Chinese, "something a module sent", "something a module sent"},
   };
   for (const Case& c : cases) {

@@ -2303,6 +2303,38 @@
         <source>Small CURRENT [6] IN SAMPLE</source>
         <translation>小电流[6] 采样值</translation>
     </message>
+    <message>
+        <source>Fail to write database %1: %2</source>
+        <translation>写入数据库 %1 失败：%2</translation>
+    </message>
+    <message>
+        <source>Database %1 is written again: %2 rows kept meanwhile were written late, %3 dropped.</source>
+        <translation>数据库 %1 已恢复写入：期间保留的 %2 行已补写，丢弃 %3 行。</translation>
+    </message>
+    <message>
+        <source>%1 is written again: %2 lines kept meanwhile were written late, %3 dropped.</source>
+        <translation>%1 已恢复写入：期间保留的 %2 行已补写，丢弃 %3 行。</translation>
+    </message>
+    <message>
+        <source>Rows not forwarded to database server %1 (kept and sent later): %2</source>
+        <translation>记录未转发到数据库服务器 %1（已保留，稍后发送）：%2</translation>
+    </message>
+    <message>
+        <source>Database server %1 is reachable again.</source>
+        <translation>数据库服务器 %1 已恢复连接。</translation>
+    </message>
+    <message>
+        <source>Records not written at close: %1.</source>
+        <translation>关闭时未写入的记录：%1。</translation>
+    </message>
+    <message>
+        <source>Fail to open record file!</source>
+        <translation>打开记录文件失败！</translation>
+    </message>
+    <message>
+        <source>Fail to build record file!</source>
+        <translation>创建记录文件失败！</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
