@@ -72,7 +72,7 @@ void RecordWriter::openDatabase() {
 }
 
 bool RecordWriter::idleLocked() const {
-  if (openRequested_ || !databaseQueue_.empty()) return false;
+  if (openRequested_ || opening_ || !databaseQueue_.empty()) return false;
   for (const auto& q : csvQueues_)
     if (!q.empty()) return false;
   return std::all_of(sinks_.begin(), sinks_.end(), [](const SinkState& s) { return s.inFlight == 0; });
@@ -189,10 +189,12 @@ void RecordWriter::run() {
       openRequested_ = false;
       std::vector<DatabaseRow> rows = databaseQueue_.take(kDatabaseBatch);
       db.inFlight = rows.size();
+      opening_ = rows.empty();
       lock.unlock();
       const std::string error = rows.empty() ? database.open() : database.insert(rows);
       const bool open = database.isOpen();
       lock.lock();
+      opening_ = false;
       databaseOpen_ = open;
       if (!error.empty()) databaseQueue_.restore(std::move(rows));
       settle(LogSink::Database, db.inFlight, error, DatabaseLog::failureMessage(error), databaseQueue_.size(),

@@ -111,6 +111,7 @@ private:
   BoundedQueue<DatabaseRow> databaseQueue_{kQueueCapacity};
   std::array<SinkState, 4> sinks_{};
   bool openRequested_ = false;
+  bool opening_ = false; // an open is under way outside the lock: not idle until its outcome is out
   bool databaseOpen_ = false;
   int urgent_ = 0; // owners waiting in flush
   bool stop_ = false;
