@@ -42,7 +42,7 @@ struct LogFixture {
   telemetry::RecordLog log{dir.path(), clock, status, nullptr};
   int i = 0;
   LogFixture() {
-    log.connectDatabase(link::PrivateProfile{});
+    log.openDatabase();
     log.flush();
   }
   void logNext() {

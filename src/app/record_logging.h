@@ -13,6 +13,7 @@
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/auto_query_grid.h"
+#include "telemetry/connect_database.h"
 #include "telemetry/module_table.h"
 #include "telemetry/record_log.h"
 #include "telemetry/telemetry_page_model.h"
@@ -34,7 +35,7 @@ public:
               std::function<bool()> automaticQuery);
 
   // Start-up: opens the database and reads the server of the [Database] section.
-  void connectDatabase(const link::PrivateProfile& settings) { log.connectDatabase(settings); }
+  void connectDatabase(const link::PrivateProfile& settings) { telemetry::connectDatabase(log, settings); }
   // About once a second from a window timer: shows what the record writer and the forwarder, on
   // their own threads, have to say (failures, recoveries).
   void tick() { log.tick(); }

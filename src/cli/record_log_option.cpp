@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "link/private_profile.h"
+#include "telemetry/connect_database.h"
 #include "telemetry/forward_status.h"
 
 namespace bms::cli {
@@ -32,7 +33,7 @@ RecordLogOption::RecordLogOption(const Arguments& a, const link::Clock& clock, l
   log_ = std::make_unique<telemetry::RecordLog>(folder / "DataAccess", clock_, status_, &info);
   const link::PrivateProfile settings(folder / "ParaSeting.ini");
   if (settings.problem()) err_ << "bmsctl: " << *settings.problem() << "\n";
-  log_->connectDatabase(settings);
+  telemetry::connectDatabase(*log_, settings);
 }
 
 void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,

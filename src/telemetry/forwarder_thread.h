@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "telemetry/log_events.h"
+#include "telemetry/row_forwarding.h"
 #include "telemetry/server_settings.h"
 
 namespace bms::telemetry {
@@ -48,7 +49,7 @@ private:
   std::int64_t retryMs_ = kFirstRetryMs;
 };
 
-class ForwarderThread {
+class ForwarderThread final : public RowForwarding {
 public:
   // How long drain() waits for a first connection that is still being made.
   static constexpr int kConnectGraceMs = 100;
@@ -65,7 +66,7 @@ public:
 
   // `database` is the local Data.db; the events go to `events`, which outlives this object.
   ForwarderThread(std::filesystem::path database, ServerSettings settings, LogEventQueue& events);
-  ~ForwarderThread() { stop(); }
+  ~ForwarderThread() override { stop(); }
   ForwarderThread(const ForwarderThread&) = delete;
   ForwarderThread& operator=(const ForwarderThread&) = delete;
 
@@ -74,9 +75,9 @@ public:
   // `cancelled` (asked every kCancelCheckMs) says so. A connection under way to a server that has
   // not answered yet gets kConnectGraceMs from the start of its round; once the server answers, the
   // wait goes on. The rows still waiting, as last counted.
-  std::size_t drain(int maxWaitMs, const std::function<bool()>& cancelled = {});
+  std::size_t drain(int maxWaitMs, const std::function<bool()>& cancelled = {}) override;
   // Ends the thread; a connection attempt or statement under way is given up within 50 ms.
-  void stop();
+  void stop() override;
 
   Status status() const;
 

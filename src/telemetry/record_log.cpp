@@ -24,20 +24,15 @@ void RecordLog::stopForwarding() {
   queueForServer_ = false;
 }
 
-void RecordLog::connectDatabase(const link::PrivateProfile& settings) {
+void RecordLog::openDatabase() {
   stopForwarding();
   writer_->openDatabase();
-  const ServerSettings server = readServerSettings(settings);
-  if (!server.enabled()) return;
-  queueForServer_ = true;
-  forwarder_ = std::make_unique<ForwarderThread>(databasePath(), server, events_);
-  if (!info_) return;
-  info_->note("Database rows are forwarded to " + server.text() + " as station " + stationName(server) + ".",
-              link::colour::kGreen);
-  if (server.passwordIgnored)
-    info_->note("The Password key in [Database] is not used; the password comes from the PostgreSQL password "
-                "file or PGPASSWORD.",
-                link::colour::kFailure);
+}
+
+void RecordLog::forwardTo(std::unique_ptr<RowForwarding> forwarding) {
+  stopForwarding();
+  forwarder_ = std::move(forwarding);
+  queueForServer_ = forwarder_ != nullptr;
 }
 
 void RecordLog::appendCsv(LogTable table, const LogRow& row) { writer_->appendCsv(table, csvLine(table, row)); }

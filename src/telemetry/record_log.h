@@ -18,15 +18,13 @@
 
 #include "link/clock.h"
 #include "link/info_log.h"
-#include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/csv_log.h"
 #include "telemetry/failure_report.h"
-#include "telemetry/forwarder_thread.h"
 #include "telemetry/log_events.h"
 #include "telemetry/log_row.h"
 #include "telemetry/record_writer.h"
-#include "telemetry/server_settings.h"
+#include "telemetry/row_forwarding.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::telemetry {
@@ -50,9 +48,14 @@ public:
   RecordLog(const RecordLog&) = delete;
   RecordLog& operator=(const RecordLog&) = delete;
 
-  // Start-up: opens the database (creating the missing tables) and, when the [Database] section of
-  // the settings names a server, starts forwarding the rows logged from now on.
-  void connectDatabase(const link::PrivateProfile& settings);
+  // Start-up: opens the database (creating the missing tables); forwarding to a server stops until
+  // forwardTo() is called again.
+  void openDatabase();
+  // Rows logged from now on also wait in the outbox for `forwarding`, which sends them on.
+  void forwardTo(std::unique_ptr<RowForwarding> forwarding);
+  // Where the forwarding reports failures and recoveries, shown at tick().
+  LogEventQueue& events() { return events_; }
+  link::InfoLog* infoLog() const { return info_; }
 
   // Follow-up of a record shown from 0x83: NoModule.csv, then table NoModule.
   void logNoModule(const TelemetryRecord& record, const std::string& recordTime);
@@ -82,7 +85,7 @@ public:
   // What could not be written so far: dropped, or still queued.
   Unwritten unwritten() const;
   bool databaseOpen() const { return writer_->databaseOpen(); }
-  // Whether connectDatabase found a server in the settings.
+  // Whether rows are forwarded to a server.
   bool forwarding() const { return forwarder_ != nullptr; }
 
   std::filesystem::path csvPath(LogTable table) const { return writer_->csvPath(table); }
@@ -97,7 +100,7 @@ private:
   LogEventQueue events_;
   std::array<FailureReport, kLogSinkCount> reports_;
   std::unique_ptr<RecordWriter> writer_;
-  std::unique_ptr<ForwarderThread> forwarder_;
+  std::unique_ptr<RowForwarding> forwarder_;
   bool queueForServer_ = false;
   bool closed_ = false;
 };

@@ -11,6 +11,7 @@
 #include "support/pg_test_server.h"
 #include "support/silent_server.h"
 #include "support/temp_dir.h"
+#include "telemetry/connect_database.h"
 #include "telemetry/database_forwarder.h"
 #include "telemetry/database_log.h"
 #include "telemetry/forward_status.h"
@@ -77,7 +78,7 @@ protected:
     s.port = port;
     s.connectTimeoutS = connectTimeoutS;
     auto log = std::make_unique<RecordLog>(dir.path(), clock, status, &info);
-    log->connectDatabase(settingsFor(s));
+    connectDatabase(*log, settingsFor(s));
     for (int i = 0; i < 5; ++i) log->logMoreModule("2026-12-13 09-05-07", "7", valueTexts(test::exampleRecord()));
     EXPECT_TRUE(log->flush());
     return log;
@@ -146,7 +147,7 @@ TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
   RecordLog log(dir.path(), clock, status, &info);
   link::PrivateProfile refused = settingsFor(downServer());
   refused.write("Database", "Password", "hunter2");
-  log.connectDatabase(refused);
+  connectDatabase(log, refused);
   EXPECT_TRUE(log.forwarding());
   EXPECT_NE(info.pane().text().find("Password key in [Database] is not used"), std::string::npos) << info.pane().text();
   EXPECT_EQ(info.pane().text().find("hunter2"), std::string::npos);
@@ -176,7 +177,7 @@ TEST(RecordLogServer, SettingsDecideWhetherRowsAreQueued) {
   };
   const link::PrivateProfile none;
   for (const Step s : {Step{&none, false, 0}, Step{&withServer, true, 1}, Step{&none, false, 1}}) {
-    log.connectDatabase(*s.settings);
+    connectDatabase(log, *s.settings);
     EXPECT_EQ(log.forwarding(), s.forwarding);
     log.logNoModule(test::exampleRecord(), "2026-12-13 09-05-07");
     ASSERT_TRUE(log.flush());
@@ -450,7 +451,7 @@ TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
   if (ctl.empty()) GTEST_SKIP() << "BMS_TEST_PG_CTL is not set: no command to stop and start the server";
 
   RecordLog log(dir.path(), clock, status, &info);
-  log.connectDatabase(settingsFor(testServer()));
+  connectDatabase(log, settingsFor(testServer()));
   auto logRecords = [&](int count, int first) {
     for (int i = first; i < first + count; ++i)
       log.logMoreModule("2026-12-13 09-05-07", "S'" + std::to_string(i), valueTexts(test::exampleRecord()));

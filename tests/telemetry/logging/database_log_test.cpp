@@ -64,7 +64,7 @@ TEST_F(DatabaseLogTest, CreatesTheThreeTablesInWalMode) {
 
 TEST_F(DatabaseLogTest, RowsEqualTheCsvLinesFieldForField) {
   RecordLog log(dataAccess, clock, status, &info);
-  log.connectDatabase(link::PrivateProfile());
+  log.openDatabase();
   const auto extreme = test::extremeRecord();
   for (int i = 0; i < 2; ++i) {
     log.logNoModule(i ? extreme : test::exampleRecord(), kTime);
@@ -106,7 +106,7 @@ TEST_F(DatabaseLogTest, RowsEqualTheCsvLinesFieldForField) {
 TEST_F(DatabaseLogTest, SerialTextWithQuotesAndSemicolonsIsStoredVerbatim) {
   const std::string serial = R"(O'Brien"; DROP TABLE SingleModule; --')";
   RecordLog log(dataAccess, clock, status, &info);
-  log.connectDatabase(link::PrivateProfile());
+  log.openDatabase();
   log.logSingleModule(test::exampleRecord(), kTime, serial);
   log.logSingleModule(test::exampleRecord(), kTime, "');DELETE FROM SingleModule;--");
   ASSERT_TRUE(log.flush());
@@ -123,7 +123,7 @@ TEST_F(DatabaseLogTest, BrokenDatabaseNeverStopsTheCsvAndItsRowsWaitUntilItIsRep
   // A folder where the database file should be: SQLite cannot open it, whoever runs the test.
   std::filesystem::create_directories(dataAccess / "Data.db");
   RecordLog log(dataAccess, clock, status, &info);
-  log.connectDatabase(link::PrivateProfile());
+  log.openDatabase();
   EXPECT_TRUE(log.flush(300)); // nothing queued yet: the failed open is all
   ASSERT_EQ(infoLines().size(), 1u);
   EXPECT_EQ(status.colour(), link::colour::kFailure);
@@ -181,7 +181,7 @@ TEST_F(DatabaseLogTest, ABatchGoesInWholeOrNotAtAll) {
 
 TEST_F(DatabaseLogTest, CloseWritesWhatIsQueuedAndSaysWhatCouldNotBe) {
   RecordLog log(dataAccess, clock, status, &info);
-  log.connectDatabase(link::PrivateProfile());
+  log.openDatabase();
   ASSERT_TRUE(log.flush());
   auto other = test::TestConnection::sqlite(dataAccess / "Data.db");
   ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;
