@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "support/temp_dir.h"
-#include "telemetry/database_log.h"
+#include "recordlog/database_log.h"
 #include "trends/history_loader.h"
 #include "trends/local_time.h"
 
@@ -38,10 +38,10 @@ constexpr std::int64_t kEnd = 2'000'000'000; // local seconds of the newest rows
 // as polling writes them (table MoreModule, SerialNO the address).
 std::filesystem::path buildLog(const std::filesystem::path& folder, int hours) {
   {
-    telemetry::DatabaseLog log(folder); // the tables, the columns and the indexes as the window makes them
+    recordlog::DatabaseLog log(folder); // the tables, the columns and the indexes as the window makes them
     if (const std::string error = log.open(); !error.empty()) std::fprintf(stderr, "%s\n", error.c_str());
   }
-  const auto file = folder / std::string(telemetry::kDatabaseFileName);
+  const auto file = folder / std::string(recordlog::kDatabaseFileName);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "history-bench");
     db.setDatabaseName(QString::fromStdString(file.string()));
@@ -49,16 +49,16 @@ std::filesystem::path buildLog(const std::filesystem::path& folder, int hours) {
     QSqlQuery q(db);
     q.exec("PRAGMA journal_mode=WAL");
     q.exec("BEGIN");
-    std::string sql = "INSERT INTO MoreModule (" + telemetry::joinedColumns(telemetry::LogTable::MoreModule, true) +
+    std::string sql = "INSERT INTO MoreModule (" + recordlog::joinedColumns(recordlog::LogTable::MoreModule, true) +
                       ") VALUES (?,?";
-    for (std::size_t i = 0; i < telemetry::log_column::kValues.size(); ++i) sql += ",?";
+    for (std::size_t i = 0; i < recordlog::log_column::kValues.size(); ++i) sql += ",?";
     q.prepare(QString::fromStdString(sql + ")"));
     for (std::int64_t t = kEnd - hours * 3600LL; t < kEnd; ++t) {
       const QString time = QString::fromStdString(trends::databaseTimeText(t));
       for (int m = 1; m <= kModules; ++m) {
         q.addBindValue(time);
         q.addBindValue(QString::number(m));
-        for (std::size_t i = 0; i < telemetry::log_column::kValues.size(); ++i)
+        for (std::size_t i = 0; i < recordlog::log_column::kValues.size(); ++i)
           q.addBindValue(static_cast<qlonglong>(i < 2 ? 52000 + t % 500 : 3300 + (t + m) % 40));
         q.exec();
       }

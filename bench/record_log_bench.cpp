@@ -9,9 +9,9 @@
 #include "link/status_line.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
-#include "telemetry/csv_log.h"
-#include "telemetry/database_log.h"
-#include "telemetry/record_log.h"
+#include "recordlog/csv_log.h"
+#include "recordlog/database_log.h"
+#include "recordlog/record_log.h"
 
 using namespace bms;
 
@@ -30,8 +30,8 @@ telemetry::TelemetryRecord sampleRecord(int i) {
   return r;
 }
 
-telemetry::LogRow row(int n) {
-  return telemetry::logRow(sampleRecord(n), "2026-12-13 09-05-07", std::to_string(1 + n % 64));
+recordlog::LogRow row(int n) {
+  return recordlog::logRow(sampleRecord(n), "2026-12-13 09-05-07", std::to_string(1 + n % 64));
 }
 
 // A record log in a fresh DataAccess folder with its database open, and the next row to log.
@@ -39,7 +39,7 @@ struct LogFixture {
   test::TempDir dir;
   test::FixedClock clock;
   link::StatusLine status;
-  telemetry::RecordLog log{dir.path(), clock, status, nullptr};
+  recordlog::RecordLog log{dir.path(), clock, status, nullptr};
   int i = 0;
   LogFixture() {
     log.openDatabase();
@@ -83,9 +83,9 @@ BENCHMARK(BM_CsvAndDatabase)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // one at a time.
 void BM_DatabaseInsertOnly(benchmark::State& state) {
   test::TempDir dir;
-  telemetry::DatabaseLog database(dir.path());
+  recordlog::DatabaseLog database(dir.path());
   int i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(database.insert(telemetry::LogTable::MoreModule, row(i++)));
+  for (auto _ : state) benchmark::DoNotOptimize(database.insert(recordlog::LogTable::MoreModule, row(i++)));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DatabaseInsertOnly)->Unit(benchmark::kMicrosecond);
@@ -93,11 +93,11 @@ BENCHMARK(BM_DatabaseInsertOnly)->Unit(benchmark::kMicrosecond);
 // One line per open, write and close, on the calling thread.
 void BM_CsvAppendOnly(benchmark::State& state) {
   test::TempDir dir;
-  telemetry::CsvLog csv(dir.path());
+  recordlog::CsvLog csv(dir.path());
   int i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(csv.append(telemetry::LogTable::MoreModule,
-                                        {telemetry::csvLine(telemetry::LogTable::MoreModule, row(i++))}));
+    benchmark::DoNotOptimize(csv.append(recordlog::LogTable::MoreModule,
+                                        {recordlog::csvLine(recordlog::LogTable::MoreModule, row(i++))}));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CsvAppendOnly)->Unit(benchmark::kMicrosecond);

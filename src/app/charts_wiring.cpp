@@ -1,6 +1,6 @@
 #include "app/charts_wiring.h"
 
-#include "telemetry/database_log.h"
+#include "recordlog/database_log.h"
 #include "trends/local_time.h"
 
 namespace bms::app {
@@ -8,7 +8,7 @@ namespace bms::app {
 ChartsWiring::ChartsWiring(TelemetryWiring& telemetry, const link::LinkState& link, const link::Clock& clock,
                            const AppFolders& folders)
     : telemetry_(telemetry), link_(link), clock_(clock),
-      loader_(folders.dataAccess() / telemetry::kDatabaseFileName) {
+      loader_(folders.dataAccess() / recordlog::kDatabaseFileName) {
   telemetry::TelemetryRouting& routing = telemetry.routing;
   // A record shown on the page came from the selected address (the receiver checked it).
   routing.display = [this, earlier = std::move(routing.display)](const telemetry::TelemetryRecord& record,

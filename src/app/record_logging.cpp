@@ -4,9 +4,9 @@ namespace bms::app {
 
 namespace {
 
-telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
-  return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
-                                                            : telemetry::LogTable::NoModule;
+recordlog::LogTable tableOf(telemetry::TelemetrySource source) {
+  return source == telemetry::TelemetrySource::SingleModule ? recordlog::LogTable::SingleModule
+                                                            : recordlog::LogTable::NoModule;
 }
 
 } // namespace
@@ -23,7 +23,7 @@ void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::Modu
   // single-query serial text the page kept.
   auto pageRow = [&page, &link](const TelemetryRecord& record, TelemetrySource source) {
     const bool single = source == TelemetrySource::SingleModule;
-    LogRow row = logRow(record, page.grid().cell(TelemetryPageModel::kRightValueColumn, 18),
+    recordlog::LogRow row = recordlog::logRow(record, page.grid().cell(TelemetryPageModel::kRightValueColumn, 18),
                         single ? page.singleQuerySerialText() : std::string());
     // The plain query's answer comes from the selected address (the receiver checked it).
     if (!single) row.address = std::to_string(link.selectedAddress);
@@ -39,10 +39,10 @@ void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::Modu
     autoQuery.add(record, page.lastCapacityRetention(), automaticQuery && automaticQuery());
   };
   table.appendCsvRow = [this](const ModuleRowTexts& texts) {
-    log.appendCsv(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+    log.appendCsv(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
   table.insertDatabaseRow = [this](const ModuleRowTexts& texts) {
-    log.insertDatabase(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+    log.insertDatabase(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
 }
 

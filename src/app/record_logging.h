@@ -13,9 +13,9 @@
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/auto_query_grid.h"
-#include "telemetry/connect_database.h"
+#include "fleet/connect_database.h"
 #include "telemetry/module_table.h"
-#include "telemetry/record_log.h"
+#include "recordlog/record_log.h"
 #include "telemetry/telemetry_page_model.h"
 #include "telemetry/telemetry_routing.h"
 
@@ -35,7 +35,7 @@ public:
               std::function<bool()> automaticQuery);
 
   // Start-up: opens the database and reads the server of the [Database] section.
-  void connectDatabase(const link::PrivateProfile& settings) { telemetry::connectDatabase(log, settings); }
+  void connectDatabase(const link::PrivateProfile& settings) { fleet::connectDatabase(log, settings); }
   // About once a second from a window timer: shows what the record writer and the forwarder, on
   // their own threads, have to say (failures, recoveries).
   void tick() { log.tick(); }
@@ -43,7 +43,7 @@ public:
   // said in the information log.
   void close() { log.close(); }
 
-  telemetry::RecordLog log;
+  recordlog::RecordLog log;
   telemetry::AutoQueryGrid autoQuery; // SG_AutoQuery and SG_AutoQueryTitle on TS_AutoQuery
 };
 

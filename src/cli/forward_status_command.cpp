@@ -7,10 +7,10 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "link/private_profile.h"
-#include "telemetry/database_log.h"
-#include "telemetry/forward_status.h"
-#include "telemetry/log_row.h"
-#include "telemetry/server_settings.h"
+#include "recordlog/database_log.h"
+#include "fleet/forward_status.h"
+#include "recordlog/log_row.h"
+#include "fleet/server_settings.h"
 
 namespace bms::cli {
 
@@ -42,28 +42,28 @@ int forwardStatusCommand(const Arguments& a, std::ostream& out, std::ostream& er
   const auto dir = a.option("data-dir");
   if (!dir) throw UsageError("forward-status needs --data-dir DIR");
   const std::filesystem::path folder(*dir);
-  const std::filesystem::path database = folder / "DataAccess" / telemetry::kDatabaseFileName;
+  const std::filesystem::path database = folder / "DataAccess" / recordlog::kDatabaseFileName;
 
   std::string error;
-  const auto status = telemetry::readForwardStatus(database, error);
+  const auto status = fleet::readForwardStatus(database, error);
   if (!status) {
     err << "bmsctl: " << error << "\n";
     return kExitError;
   }
   const link::PrivateProfile settings(folder / "ParaSeting.ini");
   if (settings.problem()) err << "bmsctl: " << *settings.problem() << "\n";
-  const telemetry::ServerSettings server = telemetry::readServerSettings(settings);
+  const fleet::ServerSettings server = fleet::readServerSettings(settings);
 
   QJsonObject waiting;
-  for (std::size_t i = 0; i < telemetry::kLogTables.size(); ++i) {
-    const auto name = telemetry::tableName(telemetry::kLogTables[i]);
+  for (std::size_t i = 0; i < recordlog::kLogTables.size(); ++i) {
+    const auto name = recordlog::tableName(recordlog::kLogTables[i]);
     waiting[QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))] =
         static_cast<qint64>(status->waiting[i]);
   }
   QJsonObject o;
   o["database"] = QString::fromStdString(database.string());
   o["server"] = server.enabled() ? QJsonValue(QString::fromStdString(server.text())) : QJsonValue(QJsonValue::Null);
-  o["station"] = server.enabled() ? QJsonValue(QString::fromStdString(telemetry::stationName(server)))
+  o["station"] = server.enabled() ? QJsonValue(QString::fromStdString(fleet::stationName(server)))
                                   : QJsonValue(QJsonValue::Null);
   o["waiting"] = waiting;
   o["waitingRows"] = static_cast<qint64>(status->waitingRows());

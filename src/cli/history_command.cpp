@@ -5,9 +5,9 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "link/private_profile.h"
-#include "telemetry/database_log.h"
-#include "telemetry/history_reader.h"
-#include "telemetry/server_history.h"
+#include "recordlog/database_log.h"
+#include "recordlog/history_reader.h"
+#include "fleet/server_history.h"
 #include "trends/local_time.h"
 
 namespace bms::cli {
@@ -46,12 +46,12 @@ public:
   RowPrinter(std::ostream& out, bool csv, bool withStation) : out_(out), csv_(csv), station_(withStation) {
     if (!csv_) return;
     out_ << "RecordTime,Table," << (station_ ? "Station," : "");
-    for (const auto name : telemetry::log_column::kValues) out_ << name << ",";
+    for (const auto name : recordlog::log_column::kValues) out_ << name << ",";
     out_ << "\r\n";
   }
 
-  void operator()(const telemetry::HistoryRow& row) {
-    const std::string_view table = telemetry::tableName(row.table);
+  void operator()(const recordlog::HistoryRow& row) {
+    const std::string_view table = recordlog::tableName(row.table);
     if (csv_) {
       out_ << row.recordTime << "," << table << "," << (station_ ? row.station + "," : std::string());
       for (const auto value : row.values) out_ << value << ",";
@@ -63,7 +63,7 @@ public:
     o["Table"] = QString::fromUtf8(table.data(), static_cast<qsizetype>(table.size()));
     if (station_) o["Station"] = QString::fromStdString(row.station);
     for (std::size_t i = 0; i < row.values.size(); ++i) {
-      const std::string_view name = telemetry::log_column::kValues[i];
+      const std::string_view name = recordlog::log_column::kValues[i];
       o[QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))] = static_cast<qint64>(row.values[i]);
     }
     printJson(out_, o);
@@ -85,7 +85,7 @@ int historyCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (format != "json" && format != "csv") throw UsageError("--format must be json or csv, not \"" + format + "\"");
   const bool server = a.has("server");
   if (a.has("station") && !server) throw UsageError("--station goes with --server");
-  const telemetry::HistoryQuery query{addressOption(a), timeOption(a, "since"), timeOption(a, "until")};
+  const recordlog::HistoryQuery query{addressOption(a), timeOption(a, "since"), timeOption(a, "until")};
   if (!query.from.empty() && !query.to.empty() && query.from > query.to)
     throw UsageError("--since " + query.from + " is after --until " + query.to);
 
@@ -93,16 +93,16 @@ int historyCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   std::string error;
   if (server) {
     const link::PrivateProfile profile(std::filesystem::path(*dir) / "ParaSeting.ini");
-    const telemetry::ServerSettings settings = telemetry::readServerSettings(profile);
+    const fleet::ServerSettings settings = fleet::readServerSettings(profile);
     if (!settings.enabled())
       throw UsageError("no database server in [Database] of " + (std::filesystem::path(*dir) / "ParaSeting.ini").string());
-    error = telemetry::readServerHistory(settings, query, a.option("station").value_or(""), std::ref(print));
+    error = fleet::readServerHistory(settings, query, a.option("station").value_or(""), std::ref(print));
     if (!error.empty()) error = "database server " + settings.text() + ": " + error;
   } else {
     const std::filesystem::path file =
-        std::filesystem::path(*dir) / "DataAccess" / std::string(telemetry::kDatabaseFileName);
-    telemetry::HistoryReader reader(file);
-    error = reader.read(query, [&](const telemetry::HistoryRow& row) {
+        std::filesystem::path(*dir) / "DataAccess" / std::string(recordlog::kDatabaseFileName);
+    recordlog::HistoryReader reader(file);
+    error = reader.read(query, [&](const recordlog::HistoryRow& row) {
       print(row);
       return true;
     });

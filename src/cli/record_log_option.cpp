@@ -3,16 +3,16 @@
 #include <filesystem>
 
 #include "link/private_profile.h"
-#include "telemetry/connect_database.h"
-#include "telemetry/forward_status.h"
+#include "fleet/connect_database.h"
+#include "fleet/forward_status.h"
 
 namespace bms::cli {
 
 namespace {
 
-telemetry::LogTable tableOf(telemetry::TelemetrySource source) {
-  return source == telemetry::TelemetrySource::SingleModule ? telemetry::LogTable::SingleModule
-                                                            : telemetry::LogTable::NoModule;
+recordlog::LogTable tableOf(telemetry::TelemetrySource source) {
+  return source == telemetry::TelemetrySource::SingleModule ? recordlog::LogTable::SingleModule
+                                                            : recordlog::LogTable::NoModule;
 }
 
 } // namespace
@@ -30,10 +30,10 @@ RecordLogOption::RecordLogOption(const Arguments& a, const link::Clock& clock, l
     text.erase(0, text.find_first_not_of(' '));
     err_ << "bmsctl: " << text << "\n";
   };
-  log_ = std::make_unique<telemetry::RecordLog>(folder / "DataAccess", clock_, status_, &info);
+  log_ = std::make_unique<recordlog::RecordLog>(folder / "DataAccess", clock_, status_, &info);
   const link::PrivateProfile settings(folder / "ParaSeting.ini");
   if (settings.problem()) err_ << "bmsctl: " << *settings.problem() << "\n";
-  telemetry::connectDatabase(*log_, settings);
+  fleet::connectDatabase(*log_, settings);
 }
 
 void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
@@ -42,7 +42,7 @@ void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::Mo
   using namespace telemetry;
   auto row = [this, serialText](const TelemetryRecord& record, TelemetrySource source) {
     const bool single = source == TelemetrySource::SingleModule;
-    LogRow r = logRow(record, link::recordTimeText(clock_.now()), single ? serialText : std::string());
+    recordlog::LogRow r = recordlog::logRow(record, link::recordTimeText(clock_.now()), single ? serialText : std::string());
     if (!single) r.address = serialText; // the module number is the address asked
     return r;
   };
@@ -53,10 +53,10 @@ void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::Mo
     log_->insertDatabase(tableOf(source), row(record, source));
   };
   table.appendCsvRow = [this](const ModuleRowTexts& texts) {
-    log_->appendCsv(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+    log_->appendCsv(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
   table.insertDatabaseRow = [this](const ModuleRowTexts& texts) {
-    log_->insertDatabase(LogTable::MoreModule, LogRow{texts.recordTime, texts.address, texts.values});
+    log_->insertDatabase(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
 }
 
@@ -64,16 +64,16 @@ void RecordLogOption::tick() {
   if (log_) log_->tick();
 }
 
-telemetry::RecordLog::Unwritten RecordLogOption::finish(int forwardWaitMs, const std::function<bool()>& cancelled) {
+recordlog::RecordLog::Unwritten RecordLogOption::finish(int forwardWaitMs, const std::function<bool()>& cancelled) {
   if (!log_) return {};
-  log_->flush(telemetry::RecordLog::kCloseWaitMs);
+  log_->flush(recordlog::RecordLog::kCloseWaitMs);
   log_->drainForwarding(forwardWaitMs, cancelled);
   const bool forwarding = log_->forwarding();
-  const telemetry::RecordLog::Unwritten unwritten = log_->close(0);
+  const recordlog::RecordLog::Unwritten unwritten = log_->close(0);
   if (!forwarding) return unwritten;
   // Counted in the file once the forwarder has ended: nothing changes it any more.
   std::string error;
-  const auto status = telemetry::readForwardStatus(log_->databasePath(), error);
+  const auto status = fleet::readForwardStatus(log_->databasePath(), error);
   if (status && status->waitingRows() > 0)
     err_ << "bmsctl: " << status->waitingRows() << (status->waitingRows() == 1 ? " row still waits" : " rows still wait")
          << " in the outbox of " << log_->databasePath().string() << "; the next run forwards them\n";

@@ -15,7 +15,7 @@
 #include "link/info_log.h"
 #include "link/status_line.h"
 #include "telemetry/module_table.h"
-#include "telemetry/record_log.h"
+#include "recordlog/record_log.h"
 #include "telemetry/telemetry_routing.h"
 
 namespace bms::cli {
@@ -42,16 +42,16 @@ public:
   // Before the command ends: the queued records are written (bounded wait), the rows waiting for a
   // server that answers are sent (for at most `forwardWaitMs`, or until `cancelled` says so), and the
   // logs close. Rows left in the outbox are counted on `err`. What could not be written.
-  telemetry::RecordLog::Unwritten finish(int forwardWaitMs = kFinishForwardMs,
+  recordlog::RecordLog::Unwritten finish(int forwardWaitMs = kFinishForwardMs,
                                          const std::function<bool()>& cancelled = {});
 
-  telemetry::RecordLog* log() { return log_.get(); }
+  recordlog::RecordLog* log() { return log_.get(); }
 
 private:
   const link::Clock& clock_;
   std::ostream& err_;
   link::StatusLine status_;
-  std::unique_ptr<telemetry::RecordLog> log_;
+  std::unique_ptr<recordlog::RecordLog> log_;
 };
 
 } // namespace bms::cli

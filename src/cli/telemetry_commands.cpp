@@ -133,7 +133,7 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   report.stopRequested = [&] { return stopSignals.requested(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
   out.flush();
-  const telemetry::RecordLog::Unwritten unwritten = records.finish(drainMs, [&] { return stopSignals.count() > 1; });
+  const recordlog::RecordLog::Unwritten unwritten = records.finish(drainMs, [&] { return stopSignals.count() > 1; });
   line.printLogs(a, err);
   if (outcome.portLost) {
     err << "bmsctl: " << *outcome.portLost << "\n";

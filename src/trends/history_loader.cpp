@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "telemetry/history_reader.h"
+#include "recordlog/history_reader.h"
 #include "trends/local_time.h"
 
 namespace bms::trends {
@@ -38,7 +38,7 @@ std::optional<HistoryResult> HistoryLoader::take() {
 
 void HistoryLoader::run() {
   // The reader (and its connection) lives and dies on this thread.
-  telemetry::HistoryReader reader(file_);
+  recordlog::HistoryReader reader(file_);
   std::unique_lock lock(mutex_);
   while (true) {
     wake_.wait(lock, [this] { return stop_ || pending_.has_value(); });
@@ -49,8 +49,8 @@ void HistoryLoader::run() {
 
     const auto started = std::chrono::steady_clock::now();
     HistoryResult result{request.id, {}, {}};
-    const telemetry::HistoryQuery query{request.address, databaseTimeText(request.from), databaseTimeText(request.to)};
-    result.error = reader.read(query, [&](const telemetry::HistoryRow& row) {
+    const recordlog::HistoryQuery query{request.address, databaseTimeText(request.from), databaseTimeText(request.to)};
+    result.error = reader.read(query, [&](const recordlog::HistoryRow& row) {
       if (const auto time = parseLocalTime(row.recordTime))
         result.points.push_back(trendPoint(*time, std::span<const std::int64_t, 37>(row.values)));
       std::lock_guard stopCheck(mutex_);

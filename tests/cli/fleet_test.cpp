@@ -76,7 +76,7 @@ TEST_F(Fleet, EveryRowOfEveryStationReachesTheServerOnceThroughAnOutage) {
     auto s = std::make_unique<Station>();
     s->name = "fleet-" + run + "-" + std::to_string(i);
     std::filesystem::create_directories(s->data());
-    telemetry::ServerSettings server = testServer();
+    fleet::ServerSettings server = testServer();
     server.station = s->name;
     writeFile(s->data() / "ParaSeting.ini", databaseSection(server));
     s->sim = std::make_unique<BmsctlProcess>(std::vector<std::string>{

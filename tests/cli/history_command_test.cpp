@@ -14,15 +14,15 @@
 #include "cli/run_bmsctl.h"
 #include "link/private_profile.h"
 #include "support/temp_dir.h"
-#include "telemetry/database_forwarder.h"
-#include "telemetry/database_log.h"
-#include "telemetry/logging/logging_fixture.h"
+#include "fleet/database_forwarder.h"
+#include "recordlog/database_log.h"
+#include "recordlog/logging_fixture.h"
 #include "trends/local_time.h"
 
 namespace bms::cli {
 namespace {
 
-using telemetry::LogTable;
+using recordlog::LogTable;
 
 const std::int64_t kBase = *trends::parseLocalTime("2026-12-13 09:00:00");
 
@@ -39,12 +39,12 @@ const std::vector<Seeded> kRows = {
     {LogTable::SingleModule, 12, 40},
 };
 
-telemetry::DatabaseRow databaseRow(const Seeded& s, bool forServer = false) {
+recordlog::DatabaseRow databaseRow(const Seeded& s, bool forServer = false) {
   telemetry::TelemetryRecord r = test::exampleRecord();
   r.packMv = static_cast<std::int32_t>(s.second);
   r.currentMa = -static_cast<std::int32_t>(s.second);
   const bool noModule = s.table == LogTable::NoModule;
-  telemetry::LogRow row = telemetry::logRow(r, {}, noModule ? "" : std::to_string(s.address));
+  recordlog::LogRow row = recordlog::logRow(r, {}, noModule ? "" : std::to_string(s.address));
   if (noModule) row.address = std::to_string(s.address);
   return {s.table, row, forServer, trends::databaseTimeText(kBase + s.second)};
 }
@@ -72,8 +72,8 @@ class HistoryCommandTest : public ::testing::Test {
 protected:
   void SetUp() override {
     std::filesystem::create_directories(dir.path() / "DataAccess");
-    telemetry::DatabaseLog log(dir.path() / "DataAccess");
-    std::vector<telemetry::DatabaseRow> rows;
+    recordlog::DatabaseLog log(dir.path() / "DataAccess");
+    std::vector<recordlog::DatabaseRow> rows;
     for (const Seeded& s : kRows) rows.push_back(databaseRow(s));
     ASSERT_EQ(log.insert(rows), "");
   }
@@ -110,7 +110,7 @@ TEST_F(HistoryCommandTest, JsonLinesAreTheModulesRowsOfAllTablesInTimeOrderWithi
     for (std::size_t i = 0; i < want.size(); ++i) {
       const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(got[i])).object();
       EXPECT_EQ(o["RecordTime"].toString().toStdString(), trends::databaseTimeText(kBase + want[i].second));
-      EXPECT_EQ(o["Table"].toString().toStdString(), telemetry::tableName(want[i].table));
+      EXPECT_EQ(o["Table"].toString().toStdString(), recordlog::tableName(want[i].table));
       EXPECT_EQ(o["PACK"].toInteger(), want[i].second);
       EXPECT_EQ(o["I"].toInteger(), -want[i].second); // signed values stay signed
       EXPECT_EQ(o["V16"].toInteger(), 3250);
@@ -127,14 +127,14 @@ TEST_F(HistoryCommandTest, CsvHasTheRecordFilesHeaderAndLineForm) {
   ASSERT_EQ(got.size(), want.size() + 1) << result.out; // the header and the rows
   EXPECT_EQ(result.out.substr(result.out.size() - 3), ",\r\n");
   std::string header = "RecordTime,Table,";
-  for (const auto name : telemetry::log_column::kValues) header += std::string(name) + ",";
+  for (const auto name : recordlog::log_column::kValues) header += std::string(name) + ",";
   EXPECT_EQ(got[0], header);
   for (std::size_t i = 0; i < want.size(); ++i) {
     const std::string& line = got[i + 1];
     std::vector<std::string> fields = lines(line, ",");
     ASSERT_EQ(fields.size(), 2u + 37u) << line;
     EXPECT_EQ(fields[0], trends::databaseTimeText(kBase + want[i].second));
-    EXPECT_EQ(fields[1], telemetry::tableName(want[i].table));
+    EXPECT_EQ(fields[1], recordlog::tableName(want[i].table));
     EXPECT_EQ(fields[2], std::to_string(want[i].second));
     EXPECT_EQ(line.back(), ',');
   }
@@ -183,13 +183,13 @@ TEST_F(HistoryCommandTest, ServerRowsOfOneStationComeBackWithItsName) {
   test::TempDir other;
   std::filesystem::create_directories(other.path());
   {
-    telemetry::DatabaseLog log(other.path());
-    std::vector<telemetry::DatabaseRow> rows;
+    recordlog::DatabaseLog log(other.path());
+    std::vector<recordlog::DatabaseRow> rows;
     for (const Seeded& s : kRows) rows.push_back(databaseRow(s, true));
     ASSERT_EQ(log.insert(rows), "");
   }
   std::atomic<bool> stop{false};
-  telemetry::DatabaseForwarder forwarder(other.path() / "Data.db", telemetry::readServerSettings(profile), stop);
+  fleet::DatabaseForwarder forwarder(other.path() / "Data.db", fleet::readServerSettings(profile), stop);
   const auto round = forwarder.forwardNow();
   ASSERT_TRUE(round.ok) << round.error;
   ASSERT_EQ(round.pending, 0u);
@@ -205,7 +205,7 @@ TEST_F(HistoryCommandTest, ServerRowsOfOneStationComeBackWithItsName) {
   EXPECT_EQ(got[0].substr(0, 31), "RecordTime,Table,Station,PACK,B");
   for (std::size_t i = 0; i < want.size(); ++i)
     EXPECT_EQ(got[i + 1].substr(0, got[i + 1].find(",", got[i + 1].find(station) + station.size() + 1)),
-              trends::databaseTimeText(kBase + want[i].second) + "," + std::string(telemetry::tableName(want[i].table)) +
+              trends::databaseTimeText(kBase + want[i].second) + "," + std::string(recordlog::tableName(want[i].table)) +
                   "," + station + "," + std::to_string(want[i].second));
 }
 

@@ -36,8 +36,8 @@
 #include "link/frame.h"
 #include "link/receiver.h"
 #include "support/temp_dir.h"
-#include "telemetry/log_row.h"
-#include "telemetry/logging/sql_helpers.h"
+#include "recordlog/log_row.h"
+#include "recordlog/sql_helpers.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::test {
@@ -103,7 +103,7 @@ std::map<std::int64_t, SentAnswer> readJournal(const std::filesystem::path& file
     if (!frame || !wire) continue;
     answers[o["n"].toInteger()] = {o["address"].toInt(), o["valid"].toBool(), o["masked"].toBool(),
                                    o["damage"].toString().toStdString(),
-                                   line, telemetry::valueTexts(telemetry::decodeTelemetry(*frame)), *frame, *wire};
+                                   line, recordlog::valueTexts(telemetry::decodeTelemetry(*frame)), *frame, *wire};
   }
   return answers;
 }
@@ -133,7 +133,7 @@ std::vector<Stored> fromJson(const std::string& out, int& lostLines, int& otherL
     Stored s;
     s.address = o["address"].toInt();
     for (std::size_t i = 0; i < 37; ++i)
-      s.values[i] = QString::number(o[QString::fromLatin1(telemetry::log_column::kValues[i].data())].toInteger()).toStdString();
+      s.values[i] = QString::number(o[QString::fromLatin1(recordlog::log_column::kValues[i].data())].toInteger()).toStdString();
     s.number = std::stoll(s.values[kOthers]);
     stored.push_back(s);
   }
@@ -169,7 +169,7 @@ std::vector<Stored> fromDatabase(const std::filesystem::path& file) {
   std::vector<Stored> stored;
   TestConnection db = TestConnection::sqlite(file);
   if (!db.open()) return stored;
-  const QString columns = QString::fromStdString(telemetry::joinedColumns(telemetry::LogTable::MoreModule, false));
+  const QString columns = QString::fromStdString(recordlog::joinedColumns(recordlog::LogTable::MoreModule, false));
   for (const auto& row : db.rows("SELECT " + columns + " FROM MoreModule ORDER BY rowid")) {
     Stored s;
     s.address = row[0].toInt();

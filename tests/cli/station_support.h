@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/logging/logging_fixture.h"
-#include "telemetry/logging/sql_helpers.h"
+#include "recordlog/logging_fixture.h"
+#include "recordlog/sql_helpers.h"
 
 namespace bms::test {
 

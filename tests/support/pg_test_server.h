@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "telemetry/logging/sql_helpers.h"
-#include "telemetry/server_settings.h"
+#include "recordlog/sql_helpers.h"
+#include "fleet/server_settings.h"
 
 namespace bms::test {
 
@@ -21,8 +21,8 @@ inline std::string env(const char* name, const char* fallback = "") {
   return value && *value ? value : fallback;
 }
 
-inline telemetry::ServerSettings testServer() {
-  telemetry::ServerSettings s;
+inline fleet::ServerSettings testServer() {
+  fleet::ServerSettings s;
   s.host = env("BMS_TEST_PGHOST", "127.0.0.1");
   s.port = std::atoi(env("BMS_TEST_PGPORT", "5432").c_str());
   s.database = env("BMS_TEST_PGDATABASE", "bms_test");
@@ -33,7 +33,7 @@ inline telemetry::ServerSettings testServer() {
 }
 
 // The [Database] section of ParaSeting.ini naming the server, with CR LF line ends.
-inline std::string databaseSection(const telemetry::ServerSettings& s) {
+inline std::string databaseSection(const fleet::ServerSettings& s) {
   return "[Database]\r\nHost=" + s.host + "\r\nPort=" + std::to_string(s.port) + "\r\nDatabase=" + s.database +
          "\r\nUser=" + s.user + "\r\nStation=" + s.station + "\r\nConnectTimeout=" + std::to_string(s.connectTimeoutS) +
          "\r\n";
@@ -41,7 +41,7 @@ inline std::string databaseSection(const telemetry::ServerSettings& s) {
 
 // A connection of the test's own to the server.
 inline TestConnection serverConnection() {
-  const telemetry::ServerSettings s = testServer();
+  const fleet::ServerSettings s = testServer();
   return TestConnection("QPSQL", [&](QSqlDatabase& db) {
     db.setHostName(QString::fromStdString(s.host));
     db.setPort(s.port);
@@ -55,7 +55,7 @@ inline TestConnection serverConnection() {
 inline std::optional<std::string> serverMissing() {
   auto db = serverConnection();
   if (db.open()) return std::nullopt;
-  const telemetry::ServerSettings s = testServer();
+  const fleet::ServerSettings s = testServer();
   return "no PostgreSQL server at " + s.host + ":" + std::to_string(s.port) + " (database " + s.database + ", user " +
          s.user + "): " + db.error() + " -- scripts/test starts one; set BMS_TEST_PG* to use another";
 }

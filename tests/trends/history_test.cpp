@@ -8,17 +8,17 @@
 #include <thread>
 
 #include "support/temp_dir.h"
-#include "telemetry/database_log.h"
-#include "telemetry/history_reader.h"
-#include "telemetry/logging/logging_fixture.h"
-#include "telemetry/logging/sql_helpers.h"
+#include "recordlog/database_log.h"
+#include "recordlog/history_reader.h"
+#include "recordlog/logging_fixture.h"
+#include "recordlog/sql_helpers.h"
 #include "trends/history_loader.h"
 #include "trends/local_time.h"
 
 namespace bms::trends {
 namespace {
 
-using telemetry::LogTable;
+using recordlog::LogTable;
 
 constexpr std::int64_t kBase = 2'000'000'000; // local seconds of the first row
 
@@ -32,16 +32,16 @@ protected:
 
   // A row of `table` for the module at `address`, logged at kBase + `second`, its pack voltage the
   // second (so each row says where it came from).
-  static telemetry::DatabaseRow row(LogTable table, int address, std::int64_t second) {
+  static recordlog::DatabaseRow row(LogTable table, int address, std::int64_t second) {
     telemetry::TelemetryRecord r = test::exampleRecord();
     r.packMv = static_cast<std::int32_t>(second);
-    telemetry::LogRow logRow = telemetry::logRow(r, {}, table == LogTable::NoModule ? "" : std::to_string(address));
+    recordlog::LogRow logRow = recordlog::logRow(r, {}, table == LogTable::NoModule ? "" : std::to_string(address));
     if (table == LogTable::NoModule) logRow.address = std::to_string(address);
     return {table, logRow, false, databaseTimeText(kBase + second)};
   }
 
-  void write(const std::vector<telemetry::DatabaseRow>& rows) {
-    telemetry::DatabaseLog log(dataAccess);
+  void write(const std::vector<recordlog::DatabaseRow>& rows) {
+    recordlog::DatabaseLog log(dataAccess);
     ASSERT_EQ(log.insert(rows), "");
   }
 
@@ -50,10 +50,10 @@ protected:
     std::string error;
   };
   Read read(int address, std::optional<std::int64_t> from, std::optional<std::int64_t> to) {
-    telemetry::HistoryReader reader(file);
+    recordlog::HistoryReader reader(file);
     Read out;
     out.error = reader.read({address, from ? databaseTimeText(kBase + *from) : "", to ? databaseTimeText(kBase + *to) : ""},
-                            [&](const telemetry::HistoryRow& r) {
+                            [&](const recordlog::HistoryRow& r) {
                               EXPECT_EQ(parseLocalTime(r.recordTime), kBase + r.values[0]) << r.recordTime;
                               out.rows.emplace_back(r.table, r.values[0]);
                               return true;
@@ -86,7 +86,7 @@ TEST_F(HistoryTest, TheQueryRunsOnTheHistoryIndexOfEachTable) {
   auto db = test::TestConnection::sqlite(file);
   ASSERT_TRUE(db.open()) << db.error();
   // The plan with values in place of the parameters.
-  QString sql = QString::fromStdString("EXPLAIN QUERY PLAN " + telemetry::historySql(true));
+  QString sql = QString::fromStdString("EXPLAIN QUERY PLAN " + recordlog::historySql(true));
   sql.replace("?", "'2030-01-01 00:00:00'");
   QStringList plan;
   for (const auto& r : db.rows(sql)) plan << r.back().toString();
@@ -102,7 +102,7 @@ TEST_F(HistoryTest, AnOlderFileGainsTheColumnAndTheIndexWithItsRowsUntouched) {
     auto db = test::TestConnection::sqlite(file);
     ASSERT_TRUE(db.open());
     std::string create = "CREATE TABLE NoModule (RecordTime DATETIME";
-    for (const auto name : telemetry::log_column::kValues) create += ", " + std::string(name) + " INTEGER";
+    for (const auto name : recordlog::log_column::kValues) create += ", " + std::string(name) + " INTEGER";
     db.rows(QString::fromStdString(create + ")"));
     db.rows("INSERT INTO NoModule (RecordTime, PACK) VALUES ('2026-01-01 10:00:00', 51000), "
             "('2026-01-01 10:00:01', 51001)");
@@ -129,7 +129,7 @@ TEST_F(HistoryTest, AMissingFileIsAnErrorAndIsNotCreated) {
 }
 
 TEST_F(HistoryTest, TheLoaderReadsOnItsOwnThreadAndHandsBackTrendPoints) {
-  std::vector<telemetry::DatabaseRow> rows;
+  std::vector<recordlog::DatabaseRow> rows;
   for (std::int64_t s = 0; s < 600; ++s) rows.push_back(row(s % 2 ? LogTable::MoreModule : LogTable::NoModule, 9, s));
   rows.push_back(row(LogTable::MoreModule, 8, 300));
   write(rows);

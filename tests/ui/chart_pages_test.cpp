@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "app/charts_wiring.h"
-#include "telemetry/logging/logging_fixture.h"
+#include "recordlog/logging_fixture.h"
 #include "link/system_clock.h"
 #include "trends/local_time.h"
 #include "ui/chart_pages.h"

@@ -11,7 +11,7 @@
 #include <QSqlRecord>
 #include <map>
 
-#include "telemetry/log_row.h"
+#include "recordlog/log_row.h"
 #include "ui/language_menu.h"
 #include "ui/qt_dialogs.h"
 #include "ui/telemetry_window_fixture.h"
@@ -41,7 +41,7 @@ std::string databaseRows(const std::filesystem::path& file) {
       QSqlQuery rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table), db);
       while (rows.next()) {
         for (int i = 0; i < rows.record().count(); ++i)
-          if (rows.record().fieldName(i) != qs(telemetry::log_column::kRecordTime)) // the database's own clock
+          if (rows.record().fieldName(i) != qs(recordlog::log_column::kRecordTime)) // the database's own clock
             out += rows.value(i).toString().toStdString() + ",";
         out += "\n";
       }

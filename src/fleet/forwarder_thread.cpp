@@ -1,0 +1,125 @@
+#include "fleet/forwarder_thread.h"
+
+#include <algorithm>
+
+#include "fleet/database_forwarder.h"
+
+namespace bms::fleet {
+
+namespace {
+
+std::int64_t steadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+} // namespace
+
+ForwarderThread::ForwarderThread(std::filesystem::path database, ServerSettings settings, recordlog::LogEventQueue& events)
+    : events_(events), serverText_(settings.text()) {
+  thread_ = std::thread([this, database = std::move(database), settings = std::move(settings)]() mutable {
+    run(std::move(database), std::move(settings));
+  });
+}
+
+void ForwarderThread::stop() {
+  stop_ = true;
+  {
+    std::lock_guard lock(mutex_); // no wait can miss the flag
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+ForwarderThread::Status ForwarderThread::status() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+bool ForwarderThread::drainSettled(std::size_t roundsNeeded, Clock::time_point now) const {
+  const bool unreachable = status_.rounds > 0 && !status_.lastOk && !status_.localFailed;
+  if (status_.rounds >= roundsNeeded && (status_.pending == 0 || unreachable)) return true;
+  return status_.inRound && !serverAnswered_ && now - roundStart_ >= std::chrono::milliseconds(kConnectGraceMs);
+}
+
+std::size_t ForwarderThread::drain(int maxWaitMs, const std::function<bool()>& cancelled) {
+  std::unique_lock lock(mutex_);
+  if (!thread_.joinable() || stop_) return status_.pending;
+  // A round under way may have looked at the outbox before the latest rows: wait for a fresh one. A
+  // server that failed the last round is tried once more at once, rather than after its pause: it
+  // may be back.
+  const std::size_t roundsNeeded = status_.rounds + (status_.inRound ? 2 : 1);
+  roundRequested_ = true;
+  changed_.notify_all();
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(maxWaitMs, 0));
+  for (;;) {
+    const auto now = Clock::now();
+    if (drainSettled(roundsNeeded, now) || now >= deadline) break;
+    if (cancelled) {
+      lock.unlock();
+      const bool stopWaiting = cancelled();
+      lock.lock();
+      if (stopWaiting) break;
+    }
+    auto until = std::min(deadline, now + std::chrono::milliseconds(kCancelCheckMs));
+    if (status_.inRound && !serverAnswered_)
+      until = std::min(until, roundStart_ + std::chrono::milliseconds(kConnectGraceMs));
+    changed_.wait_until(lock, until);
+  }
+  return status_.pending;
+}
+
+void ForwarderThread::run(std::filesystem::path database, ServerSettings settings) {
+  DatabaseForwarder forwarder(std::move(database), std::move(settings), stop_);
+  forwarder.onServerAnswer([this] {
+    std::lock_guard lock(mutex_);
+    serverAnswered_ = true;
+    changed_.notify_all();
+  });
+  ForwardSchedule schedule;
+  bool failing = false;
+  std::int64_t nextAtMs = steadyMs();
+  while (!stop_) {
+    {
+      std::unique_lock lock(mutex_);
+      while (!stop_ && !roundRequested_ && steadyMs() < nextAtMs)
+        changed_.wait_for(lock, std::chrono::milliseconds(nextAtMs - steadyMs()));
+      if (stop_) break;
+      roundRequested_ = false;
+      status_.inRound = true;
+      roundStart_ = Clock::now();
+      serverAnswered_ = forwarder.connected();
+      changed_.notify_all(); // a drain waiting for this round times its grace from here
+    }
+    const DatabaseForwarder::Round round = forwarder.forwardNow();
+    if (stop_) break; // given up half way: nothing to tell
+    // Rows logged while the round ran wait for the next one after the idle pause, so that a steady
+    // stream goes in batches rather than a statement per row.
+    nextAtMs = round.localFailed ? steadyMs() + ForwardSchedule::kIdleMs
+                                 : schedule.next(round.ok, round.caughtUp ? 0 : round.pending, steadyMs());
+    if (!round.ok && !round.localFailed && !failing) {
+      failing = true;
+      const std::string text = "Rows not forwarded to database server " + serverText_ +
+                               " (kept and sent later): " + round.error;
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, true, text, text, false});
+    } else if (round.ok && failing) {
+      failing = false;
+      const std::string text = "Database server " + serverText_ + " is reachable again.";
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text, false});
+    }
+    std::lock_guard lock(mutex_);
+    status_.inRound = false;
+    ++status_.rounds;
+    status_.pending = round.pending;
+    status_.lastOk = round.ok;
+    status_.localFailed = round.localFailed;
+    status_.connected = round.ok && forwarder.connected();
+    changed_.notify_all();
+  }
+  std::lock_guard lock(mutex_);
+  status_.inRound = false;
+  status_.connected = false;
+  changed_.notify_all();
+}
+
+} // namespace bms::fleet

@@ -1,0 +1,102 @@
+#pragma once
+// Runs the forwarding to the server (database_forwarder.h) on a thread of its own, on a schedule:
+// rounds follow each other while a backlog waits, come every kIdleMs once a round has caught up (or
+// while the local database cannot be read), and after a failure of the server wait a pause that
+// doubles from kFirstRetryMs to kMaxRetryMs. A row therefore reaches a server that answers about
+// kIdleMs after it is logged, whatever the poll rate. A server that is down, refuses or never
+// answers holds only this thread.
+//
+// Threads: the owner (the window's thread, or bmsctl's main thread) constructs, calls drain(),
+// status() and stop(), and destroys; the forwarder thread owns the DatabaseForwarder (and with it
+// both its connections) from start to end. They share the state behind `mutex_` and the stop flag.
+// "Rows not forwarded" and "reachable again" leave through the LogEventQueue.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "recordlog/log_events.h"
+#include "recordlog/row_forwarding.h"
+#include "fleet/server_settings.h"
+
+namespace bms::fleet {
+
+// When the next round is due, from the outcome of the last one (times in milliseconds).
+class ForwardSchedule {
+public:
+  static constexpr std::int64_t kIdleMs = 2'000;       // between rounds once everything is sent
+  static constexpr std::int64_t kFirstRetryMs = 5'000; // after a failure, doubling ...
+  static constexpr std::int64_t kMaxRetryMs = 60'000;  // ... up to this
+
+  // `backlog`: rows the round left behind (it ran out of time with full batches).
+  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs) {
+    if (ok) {
+      retryMs_ = kFirstRetryMs;
+      return backlog > 0 ? nowMs : nowMs + kIdleMs;
+    }
+    const std::int64_t at = nowMs + retryMs_;
+    retryMs_ = retryMs_ * 2 < kMaxRetryMs ? retryMs_ * 2 : kMaxRetryMs;
+    return at;
+  }
+
+private:
+  std::int64_t retryMs_ = kFirstRetryMs;
+};
+
+class ForwarderThread final : public recordlog::RowForwarding {
+public:
+  // How long drain() waits for a first connection that is still being made.
+  static constexpr int kConnectGraceMs = 100;
+  static constexpr int kCancelCheckMs = 100;
+
+  struct Status {
+    bool connected = false;   // the server answered and the last round went well
+    bool inRound = false;
+    std::size_t rounds = 0;   // rounds finished
+    std::size_t pending = 0;  // rows waiting after the last round
+    bool lastOk = false;
+    bool localFailed = false; // the last round could not read the local database
+  };
+
+  // `database` is the local Data.db; the events go to `events`, which outlives this object.
+  ForwarderThread(std::filesystem::path database, ServerSettings settings, recordlog::LogEventQueue& events);
+  ~ForwarderThread() override { stop(); }
+  ForwarderThread(const ForwarderThread&) = delete;
+  ForwarderThread& operator=(const ForwarderThread&) = delete;
+
+  // Sends what waits while the server takes it: starts a round at once (even in the pause after a
+  // failure) and returns once nothing waits, the server fails, `maxWaitMs` has passed or
+  // `cancelled` (asked every kCancelCheckMs) says so. A connection under way to a server that has
+  // not answered yet gets kConnectGraceMs from the start of its round; once the server answers, the
+  // wait goes on. The rows still waiting, as last counted.
+  std::size_t drain(int maxWaitMs, const std::function<bool()>& cancelled = {}) override;
+  // Ends the thread; a connection attempt or statement under way is given up within 50 ms.
+  void stop() override;
+
+  Status status() const;
+
+private:
+  using Clock = std::chrono::steady_clock;
+  void run(std::filesystem::path database, ServerSettings settings);
+  // Under the lock: whether drain may stop waiting now.
+  bool drainSettled(std::size_t roundsAtStart, Clock::time_point now) const;
+
+  recordlog::LogEventQueue& events_;
+  std::string serverText_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  Status status_;
+  Clock::time_point roundStart_{};
+  bool serverAnswered_ = false; // in the round under way
+  bool roundRequested_ = false;
+  std::thread thread_;
+};
+
+} // namespace bms::fleet

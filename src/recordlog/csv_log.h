@@ -1,0 +1,69 @@
+#pragma once
+// The telemetry CSV files NoModule.csv, SingleModule.csv and MoreModule.csv in the DataAccess folder.
+// Every field, the last one included, ends with a comma and every line with CR LF. A file that does
+// not exist is created with the header line, and the lines that created it follow it.
+//
+// Lines reach a file whole or not at all: the file is opened, written and closed for each call, and
+// a write that fails or stops short (disk full, file locked) is cut back to the size the file had
+// before, so the next line starts on its own line. A file found ending in the middle of a line (left
+// so by another program or a crash) gets a line end before our first line.
+//
+// Not synchronised: used by one thread at a time (the record writer's).
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recordlog/log_row.h"
+
+namespace bms::recordlog {
+
+namespace csv_message {
+inline constexpr std::string_view kOpenFailed = "Fail to open record file!";   // existing file
+inline constexpr std::string_view kBuildFailed = "Fail to build record file!"; // new file
+} // namespace csv_message
+
+// "NoModule.csv", "SingleModule.csv", "MoreModule.csv".
+std::string csvFileName(LogTable table);
+// Header line without its line end: "RecordTime,[SerialNO,]PACK,...,TotalDiscSOC,".
+std::string csvHeader(LogTable table);
+// Data line without its line end: the record time, the serial text (not for NoModule) and the
+// 37 values, each followed by a comma.
+std::string csvLine(LogTable table, const LogRow& row);
+
+class CsvLog {
+public:
+  enum class Outcome {
+    Appended,     // lines added to an existing file
+    Created,      // new file with the header and the lines
+    OpenFailed,   // existing file could not be opened or written: "Fail to open record file!"
+    BuildFailed,  // file could not be created (missing folder, no access): "Fail to build record file!"
+  };
+  struct Result {
+    Outcome outcome = Outcome::Appended;
+    std::string error; // the system's reason, empty on success
+    bool ok() const { return outcome == Outcome::Appended || outcome == Outcome::Created; }
+  };
+
+  explicit CsvLog(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  // Appends the lines (without line ends) to the table's file, all of them or none.
+  Result append(LogTable table, const std::vector<std::string>& lines);
+
+  std::filesystem::path path(LogTable table) const { return folder_ / csvFileName(table); }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // The status-line message of a failed outcome.
+  static std::string_view message(Outcome outcome);
+
+private:
+  // Whether the file's last byte is a line feed, read once and then known from our own writes.
+  bool endsWithLineEnd(LogTable table, const std::filesystem::path& file);
+
+  std::filesystem::path folder_;
+  std::array<bool, 3> endChecked_{}; // the file ends with a line end as far as we know
+};
+
+} // namespace bms::recordlog
