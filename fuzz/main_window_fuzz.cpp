@@ -20,8 +20,8 @@
 #include "app/main_window_state.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
-#include "records/alarm_history.h"
-#include "records/version_query.h"
+#include "device_records/alarm_history.h"
+#include "device_records/version_query.h"
 #include "sim/bus.h"
 #include "sim/in_process_port.h"
 #include "support/fixed_clock.h"
@@ -95,8 +95,8 @@ std::vector<sim::ModuleConfig> busOf(FuzzedDataProvider& in) {
   return sim::Bus::defaultModules(addresses);
 }
 
-records::Prompts promptsOf(app::Dialogs& dialogs) {
-  records::Prompts p;
+device_records::Prompts promptsOf(app::Dialogs& dialogs) {
+  device_records::Prompts p;
   p.askYesNo = [&dialogs](const std::string& q) { return dialogs.askYesNo(q); };
   p.inform = [&dialogs](const std::string& m) { dialogs.inform(m); };
   p.chooseSaveFile = [&dialogs](const std::string& t, const std::string& f, const fs::path& proposed) {
@@ -335,8 +335,8 @@ private:
   sim::InProcessPort port_;
   InputDialogs dialogs_;
   app::MainWindowState state_;
-  records::AlarmHistory alarms_;
-  records::VersionQuery version_;
+  device_records::AlarmHistory alarms_;
+  device_records::VersionQuery version_;
   app::AutomaticQuery automatic_;
   std::string autoQueryText_ = "1";
   std::int64_t timer1DueMs_ = 0;

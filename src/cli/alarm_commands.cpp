@@ -9,8 +9,8 @@
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/result_code.h"
-#include "records/alarm_history.h"
-#include "records/alarm_record.h"
+#include "device_records/alarm_history.h"
+#include "device_records/alarm_record.h"
 
 namespace bms::cli {
 
@@ -36,11 +36,11 @@ namespace {
 constexpr int kFirstFrameMs = 2000;
 
 QJsonArray gridRows(const link::TextGrid& grid) {
-  const auto headers = records::gridHeaders();
+  const auto headers = device_records::gridHeaders();
   QJsonArray rows;
   for (int row = 1; row < grid.rows(); ++row) {
     QJsonObject o;
-    for (int c = 0; c < records::kColumns; ++c)
+    for (int c = 0; c < device_records::kColumns; ++c)
       o[QString::fromUtf8(headers[static_cast<std::size_t>(c)].data(),
                           static_cast<qsizetype>(headers[static_cast<std::size_t>(c)].size()))] =
           QString::fromStdString(grid.cell(c, row));
@@ -61,16 +61,16 @@ bool loggedIn(OpenLine& line, const Arguments& a, std::ostream& err) {
 
 void addRecordFrameFields(QJsonObject& o, std::span<const std::uint8_t> frame) {
   const bool longLayout = link::lengthField(frame) != link::len::kAlarmsShort;
-  const records::RecordFrame f = records::decodeRecordFrame(frame, longLayout);
+  const device_records::RecordFrame f = device_records::decodeRecordFrame(frame, longLayout);
   o["total"] = f.total;
   o["delivered"] = f.delivered;
   o["count"] = f.count;
   o["layout"] = longLayout ? "long" : "short";
-  link::TextGrid grid(records::kColumns, 1 + static_cast<int>(f.records.size()));
+  link::TextGrid grid(device_records::kColumns, 1 + static_cast<int>(f.records.size()));
   const int first = int{f.delivered} - static_cast<int>(f.records.size()) + 1;
   for (std::size_t i = 0; i < f.records.size(); ++i) {
-    const auto texts = records::rowTexts(first + static_cast<int>(i), f.records[i]);
-    for (int c = 0; c < records::kColumns; ++c)
+    const auto texts = device_records::rowTexts(first + static_cast<int>(i), f.records[i]);
+    for (int c = 0; c < device_records::kColumns; ++c)
       grid.setCell(c, static_cast<int>(i) + 1, texts[static_cast<std::size_t>(c)]);
   }
   o["records"] = gridRows(grid);
@@ -82,16 +82,16 @@ int alarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (!loggedIn(line, a, err)) return kExitNoAnswer;
 
   std::optional<std::string> refusal;
-  records::Prompts prompts;
+  device_records::Prompts prompts;
   prompts.askYesNo = [](const std::string&) { return true; }; // running the command is the answer
   prompts.inform = [&](const std::string& m) { refusal = m; };
   prompts.chooseSaveFile = [&](const std::string&, const std::string&, const std::filesystem::path&) {
     return std::optional<std::filesystem::path>(std::filesystem::path(*a.option("save")));
   };
-  records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
+  device_records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
 
   if (const auto recent = a.option("recent")) {
-    if (history.confirmRecent(*recent) != records::RecentOutcome::Sent)
+    if (history.confirmRecent(*recent) != device_records::RecentOutcome::Sent)
       throw UsageError("--recent: " + refusal.value_or("not sent"));
   } else if (!history.fetchAll()) {
     throw UsageError("the request for the alarm records could not be sent");
@@ -112,7 +112,7 @@ int alarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   out.flush();
   if (a.option("save") && !history.save()) throw UsageError(refusal.value_or("the file was not written"));
   if (!history.complete()) {
-    err << "bmsctl: " << records::alarm_text::stalled(history.delivered(), history.total()) << "\n";
+    err << "bmsctl: " << device_records::alarm_text::stalled(history.delivered(), history.total()) << "\n";
     return kExitNoAnswer;
   }
   return kExitOk;
@@ -128,9 +128,9 @@ int eraseAlarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err)
   line.stack().inbound.onFrame = [&](std::span<const std::uint8_t> frame, int r) {
     if (frame.size() > 4 && frame[4] == link::cmd::kEraseAlarmsReply) result = r;
   };
-  records::Prompts prompts;
+  device_records::Prompts prompts;
   prompts.askYesNo = [](const std::string&) { return true; }; // --yes
-  records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
+  device_records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
   history.erase();
   const bool answered = line.waitFor([&] { return result.has_value(); }, 1000);
   line.printLogs(a, err);

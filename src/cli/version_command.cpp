@@ -2,7 +2,7 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
-#include "records/version_query.h"
+#include "device_records/version_query.h"
 
 namespace bms::cli {
 
@@ -17,11 +17,11 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void addReport(QJsonObject& o, const records::VersionReport& r) {
+void addReport(QJsonObject& o, const device_records::VersionReport& r) {
   o["MAIN VERSION"] = qs(std::to_string(r.main));
   o["HYP-VERSION"] = qs(std::to_string(r.sub));
   o["EDIT VERSION"] = qs(std::to_string(r.revision));
-  o["EDIT TIME"] = qs(records::buildDateText(r.year, r.month, r.day));
+  o["EDIT TIME"] = qs(device_records::buildDateText(r.year, r.month, r.day));
   if (r.longForm) {
     o["HARDWARE VERSION"] = qs(r.hardware);
     o["FUNCTION VERSION"] = qs(r.function);
@@ -30,7 +30,7 @@ void addReport(QJsonObject& o, const records::VersionReport& r) {
 
 } // namespace
 
-void addVersionFields(QJsonObject& o, std::span<const std::uint8_t> frame) { addReport(o, records::decodeVersion(frame)); }
+void addVersionFields(QJsonObject& o, std::span<const std::uint8_t> frame) { addReport(o, device_records::decodeVersion(frame)); }
 
 int versionCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   a.allowOnly(allowedOptions({}));
@@ -41,7 +41,7 @@ int versionCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     err << "bmsctl: module " << address << " on " << line.name() << " did not answer the login within 1 s\n";
     return kExitNoAnswer;
   }
-  records::VersionQuery version(line.stack());
+  device_records::VersionQuery version(line.stack());
   version.request();
   const bool answered = line.waitFor([&] { return version.last().has_value(); }, 1000);
   line.printLogs(a, err);

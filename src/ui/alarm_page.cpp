@@ -20,8 +20,8 @@ namespace bms::ui {
 
 namespace {
 
-records::Prompts promptsFrom(app::Dialogs& dialogs) {
-  records::Prompts p;
+device_records::Prompts promptsFrom(app::Dialogs& dialogs) {
+  device_records::Prompts p;
   p.askYesNo = [&dialogs](const std::string& q) { return dialogs.askYesNo(q); };
   p.inform = [&dialogs](const std::string& m) { dialogs.inform(m); };
   // The save dialog starts on the proposed file; it asks before replacing an existing one.
@@ -32,16 +32,16 @@ records::Prompts promptsFrom(app::Dialogs& dialogs) {
   return p;
 }
 
-constexpr std::array<records::Button, records::kButtonCount> kButtons = {
-    records::Button::GetAll, records::Button::GetRecent, records::Button::ClearView, records::Button::Save,
-    records::Button::Erase};
+constexpr std::array<device_records::Button, device_records::kButtonCount> kButtons = {
+    device_records::Button::GetAll, device_records::Button::GetRecent, device_records::Button::ClearView, device_records::Button::Save,
+    device_records::Button::Erase};
 
 } // namespace
 
 AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : QWidget(content) {
   setObjectName(QStringLiteral("AlarmPage"));
   app::MainWindowState& state = form.state();
-  history_ = std::make_unique<records::AlarmHistory>(state.linkStack(), state.clock(), state.folders().alarmData(),
+  history_ = std::make_unique<device_records::AlarmHistory>(state.linkStack(), state.clock(), state.folders().alarmData(),
                                                      promptsFrom(dialogs));
 
   model_ = new TextGridModel(history_->grid(), this);
@@ -71,9 +71,9 @@ AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : 
   progressLabel_->setProperty(kOwnText, true);
 
   auto* buttonRow = new QHBoxLayout;
-  for (records::Button b : kButtons) {
-    auto* button = new QPushButton(qs(records::buttonCaption(b)), this);
-    button->setObjectName(qs(records::buttonName(b)));
+  for (device_records::Button b : kButtons) {
+    auto* button = new QPushButton(qs(device_records::buttonCaption(b)), this);
+    button->setObjectName(qs(device_records::buttonName(b)));
     buttons_[static_cast<std::size_t>(b)] = button;
     buttonRow->addWidget(button);
   }
@@ -83,11 +83,11 @@ AlarmPage::AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content) : 
 
   recentDialog_ = new RecentRecordsDialog(*history_, this);
 
-  connect(button(records::Button::GetAll), &QPushButton::clicked, this, [this] { history_->fetchAll(); });
-  connect(button(records::Button::GetRecent), &QPushButton::clicked, this, &AlarmPage::onGetRecent);
-  connect(button(records::Button::ClearView), &QPushButton::clicked, this, [this] { history_->clearView(); });
-  connect(button(records::Button::Save), &QPushButton::clicked, this, [this] { history_->save(); });
-  connect(button(records::Button::Erase), &QPushButton::clicked, this, [this] { history_->erase(); });
+  connect(button(device_records::Button::GetAll), &QPushButton::clicked, this, [this] { history_->fetchAll(); });
+  connect(button(device_records::Button::GetRecent), &QPushButton::clicked, this, &AlarmPage::onGetRecent);
+  connect(button(device_records::Button::ClearView), &QPushButton::clicked, this, [this] { history_->clearView(); });
+  connect(button(device_records::Button::Save), &QPushButton::clicked, this, [this] { history_->save(); });
+  connect(button(device_records::Button::Erase), &QPushButton::clicked, this, [this] { history_->erase(); });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +113,7 @@ void AlarmPage::onGetRecent() {
 }
 
 void AlarmPage::refresh() {
-  for (records::Button b : kButtons) button(b)->setEnabled(history_->enabled(b));
+  for (device_records::Button b : kButtons) button(b)->setEnabled(history_->enabled(b));
   const bool running = history_->transferRunning();
   progress_->setMaximum(std::max(1, history_->total()));
   progress_->setValue(history_->total() == 0 && history_->complete() ? 1 : history_->delivered());

@@ -9,7 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_window_state.h"
-#include "records/alarm_history.h"
+#include "device_records/alarm_history.h"
 
 class QLabel;
 class QProgressBar;
@@ -30,8 +30,8 @@ public:
   AlarmPage(MainForm& form, app::Dialogs& dialogs, QWidget* content);
   ~AlarmPage() override;
 
-  records::AlarmHistory& history() { return *history_; }
-  QPushButton* button(records::Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
+  device_records::AlarmHistory& history() { return *history_; }
+  QPushButton* button(device_records::Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
   RecentRecordsDialog* recentDialog() const { return recentDialog_; }
 
   // Copies the buttons' enabled states and the transfer's progress onto the widgets.
@@ -40,12 +40,12 @@ public:
 private:
   void onGetRecent();
 
-  std::unique_ptr<records::AlarmHistory> history_;
+  std::unique_ptr<device_records::AlarmHistory> history_;
   TextGridModel* model_ = nullptr;
   QTableView* grid_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QLabel* progressLabel_ = nullptr;
-  std::array<QPushButton*, records::kButtonCount> buttons_{};
+  std::array<QPushButton*, device_records::kButtonCount> buttons_{};
   RecentRecordsDialog* recentDialog_ = nullptr;
 };
 

@@ -10,10 +10,10 @@
 
 namespace bms::ui {
 
-RecentRecordsDialog::RecentRecordsDialog(records::AlarmHistory& history, QWidget* parent)
+RecentRecordsDialog::RecentRecordsDialog(device_records::AlarmHistory& history, QWidget* parent)
     : QDialog(parent), history_(history) {
   setObjectName(QStringLiteral("TGetHisSet"));
-  setWindowTitle(qs(records::alarm_text::kDialogCaption));
+  setWindowTitle(qs(device_records::alarm_text::kDialogCaption));
   setModal(true);
 
   number_ = new QLineEdit(this);
@@ -34,7 +34,7 @@ RecentRecordsDialog::RecentRecordsDialog(records::AlarmHistory& history, QWidget
 }
 
 void RecentRecordsDialog::ensure() {
-  if (history_.confirmRecent(utf8(number_->text())) == records::RecentOutcome::Sent) accept();
+  if (history_.confirmRecent(utf8(number_->text())) == device_records::RecentOutcome::Sent) accept();
 }
 
 } // namespace bms::ui

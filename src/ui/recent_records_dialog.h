@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "records/alarm_history.h"
+#include "device_records/alarm_history.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,7 +15,7 @@ namespace bms::ui {
 class RecentRecordsDialog : public QDialog {
   Q_OBJECT
 public:
-  RecentRecordsDialog(records::AlarmHistory& history, QWidget* parent = nullptr);
+  RecentRecordsDialog(device_records::AlarmHistory& history, QWidget* parent = nullptr);
 
   QLineEdit* numberEdit() const { return number_; }
   QPushButton* ensureButton() const { return ensure_; }
@@ -23,7 +23,7 @@ public:
   void ensure();
 
 private:
-  records::AlarmHistory& history_;
+  device_records::AlarmHistory& history_;
   QLineEdit* number_ = nullptr;
   QPushButton* ensure_ = nullptr;
 };

@@ -11,12 +11,12 @@ namespace bms::ui {
 
 VersionGroup::VersionGroup(MainForm& form, QWidget* content)
     : QGroupBox(QStringLiteral("VERSION INFORMATION"), content),
-      query_(std::make_unique<records::VersionQuery>(form.state().linkStack())) {
+      query_(std::make_unique<device_records::VersionQuery>(form.state().linkStack())) {
   setObjectName(QStringLiteral("VersionGroup"));
   getVersion_ = new QPushButton(QStringLiteral("Get Software Version"), this);
   getVersion_->setObjectName(QStringLiteral("B_GetVer"));
   model_ = new TextGridModel(query_->grid(), this);
-  grid_ = new TextGridView(model_, std::vector<int>(records::VersionQuery::kColumns, kColumnWidth), kRowHeight, this);
+  grid_ = new TextGridView(model_, std::vector<int>(device_records::VersionQuery::kColumns, kColumnWidth), kRowHeight, this);
   grid_->setObjectName(QStringLiteral("SG_SoftVersion"));
   connect(getVersion_, &QPushButton::clicked, this, [this] { query_->request(); });
 

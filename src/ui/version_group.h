@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <memory>
 
-#include "records/version_query.h"
+#include "device_records/version_query.h"
 
 class QPushButton;
 
@@ -25,10 +25,10 @@ public:
   VersionGroup(MainForm& form, QWidget* content);
   ~VersionGroup() override;
 
-  records::VersionQuery& query() { return *query_; }
+  device_records::VersionQuery& query() { return *query_; }
 
 private:
-  std::unique_ptr<records::VersionQuery> query_;
+  std::unique_ptr<device_records::VersionQuery> query_;
   TextGridModel* model_ = nullptr;
   TextGridView* grid_ = nullptr;
   QPushButton* getVersion_ = nullptr;

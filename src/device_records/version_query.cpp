@@ -1,4 +1,4 @@
-#include "records/version_query.h"
+#include "device_records/version_query.h"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "link/frame.h"
 #include "link/little_endian.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 std::string fieldText(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
   std::string text;
@@ -69,4 +69,4 @@ void VersionQuery::show(const VersionReport& r) {
   last_ = r;
 }
 
-} // namespace bms::records
+} // namespace bms::device_records

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace bms::records {
+namespace bms::device_records {
 
 inline constexpr std::size_t kLongRecordSize = 84;
 inline constexpr std::size_t kShortRecordSize = 80;
@@ -98,4 +98,4 @@ inline constexpr int kColumns = 29;
 std::span<const std::string_view> gridHeaders();
 std::span<const std::string_view> fileHeaders();
 
-} // namespace bms::records
+} // namespace bms::device_records

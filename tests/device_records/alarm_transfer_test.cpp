@@ -5,7 +5,7 @@
 
 #include "records_fixture.h"
 
-namespace bms::records::test {
+namespace bms::device_records::test {
 namespace {
 
 using link::cmd::kAlarmsReply;
@@ -175,4 +175,4 @@ TEST_F(AlarmTransfer, AFrameCutShortIsReadOnlyWithinItself) {
 }
 
 } // namespace
-} // namespace bms::records::test
+} // namespace bms::device_records::test

@@ -14,7 +14,7 @@
 #include "link/link_stack.h"
 #include "link/text_grid.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 inline constexpr std::size_t kHardwareTextSize = 30;
 inline constexpr std::size_t kFunctionTextSize = 40;
@@ -67,4 +67,4 @@ private:
   std::optional<VersionReport> last_;
 };
 
-} // namespace bms::records
+} // namespace bms::device_records

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "records/alarm_record.h"
+#include "device_records/alarm_record.h"
 
-namespace bms::records {
+namespace bms::device_records {
 namespace {
 
 TEST(AlarmTexts, TimestampsHaveNoLeadingZerosAndATrailingSpace) {
@@ -148,4 +148,4 @@ TEST(AlarmTexts, ShortRecordsReadPastTheirEndAsZero) {
 }
 
 } // namespace
-} // namespace bms::records
+} // namespace bms::device_records

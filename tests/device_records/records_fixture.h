@@ -11,14 +11,14 @@
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/link_stack.h"
-#include "records/alarm_history.h"
-#include "records/alarm_record.h"
-#include "records/version_query.h"
+#include "device_records/alarm_history.h"
+#include "device_records/alarm_record.h"
+#include "device_records/version_query.h"
 #include "sim/alarm_history.h"
 #include "support/fixed_clock.h"
 #include "support/temp_dir.h"
 
-namespace bms::records::test {
+namespace bms::device_records::test {
 
 class KeepingPort : public link::SerialPort {
 public:
@@ -95,4 +95,4 @@ protected:
   std::optional<std::filesystem::path> chosenFile;
 };
 
-} // namespace bms::records::test
+} // namespace bms::device_records::test

@@ -1,4 +1,4 @@
-#include "records/alarm_record.h"
+#include "device_records/alarm_record.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 
 #include "link/little_endian.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 namespace {
 
@@ -173,4 +173,4 @@ std::vector<std::string> rowTexts(int number, const AlarmRecord& r) {
   return row;
 }
 
-} // namespace bms::records
+} // namespace bms::device_records

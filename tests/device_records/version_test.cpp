@@ -5,7 +5,7 @@
 #include "records_fixture.h"
 #include "sim/version_info.h"
 
-namespace bms::records::test {
+namespace bms::device_records::test {
 namespace {
 
 class VersionTest : public RecordsTest {
@@ -92,4 +92,4 @@ TEST(VersionText, BytesAboveAsciiAreKeptAsCharacters) {
 }
 
 } // namespace
-} // namespace bms::records::test
+} // namespace bms::device_records::test

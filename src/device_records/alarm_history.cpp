@@ -1,13 +1,13 @@
-#include "records/alarm_history.h"
+#include "device_records/alarm_history.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "link/command_catalogue.h"
-#include "records/alarm_file.h"
-#include "records/alarm_record.h"
+#include "device_records/alarm_file.h"
+#include "device_records/alarm_record.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 namespace alarm_text {
 std::string stalled(int delivered, int total) {
@@ -159,4 +159,4 @@ void AlarmHistory::onRecordFrame(std::span<const std::uint8_t> frame) {
   changed();
 }
 
-} // namespace bms::records
+} // namespace bms::device_records

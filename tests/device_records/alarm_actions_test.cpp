@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "link/result_code.h"
-#include "records/alarm_file.h"
+#include "device_records/alarm_file.h"
 #include "records_fixture.h"
 
-namespace bms::records::test {
+namespace bms::device_records::test {
 namespace {
 
 using link::cmd::kAlarmsReply;
@@ -201,4 +201,4 @@ TEST(AlarmFile, ProposedNameUsesTwoDigitFields) {
 }
 
 } // namespace
-} // namespace bms::records::test
+} // namespace bms::device_records::test

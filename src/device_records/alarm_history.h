@@ -29,7 +29,7 @@
 #include "link/link_stack.h"
 #include "link/text_grid.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 namespace alarm_text {
 inline constexpr std::string_view kFetchQuestion =
@@ -129,4 +129,4 @@ private:
   std::int64_t lastFrameMs_ = 0;
 };
 
-} // namespace bms::records
+} // namespace bms::device_records

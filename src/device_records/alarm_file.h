@@ -8,7 +8,7 @@
 #include "link/clock.h"
 #include "link/text_grid.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 enum class SaveResult { Written, CreateFailed, AppendFailed };
 
@@ -21,4 +21,4 @@ std::string csvLine(const std::vector<std::string>& fields);
 // Creates (or replaces) `path` with the header line, then appends rows 1 .. rows - 1 of `grid`.
 SaveResult saveAlarmFile(const link::TextGrid& grid, const std::filesystem::path& path);
 
-} // namespace bms::records
+} // namespace bms::device_records

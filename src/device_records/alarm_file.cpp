@@ -1,10 +1,10 @@
-#include "records/alarm_file.h"
+#include "device_records/alarm_file.h"
 
 #include <fstream>
 
-#include "records/alarm_record.h"
+#include "device_records/alarm_record.h"
 
-namespace bms::records {
+namespace bms::device_records {
 
 std::string proposedFileName(const link::DateTime& now) {
   return link::recordTimeText(now) + "_All Alarm Records.csv";
@@ -39,4 +39,4 @@ SaveResult saveAlarmFile(const link::TextGrid& grid, const std::filesystem::path
   return out ? SaveResult::Written : SaveResult::AppendFailed;
 }
 
-} // namespace bms::records
+} // namespace bms::device_records
