@@ -1,5 +1,5 @@
 #pragma once
-// Texts between the telemetry's database code and Qt Sql: statements built as std::string, and the
+// Texts between the record logs' database code (and the server's) and Qt Sql: statements built as std::string, and the
 // error of a failed statement as one line.
 
 #include <QSqlError>
