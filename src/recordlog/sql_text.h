@@ -1,6 +1,6 @@
 #pragma once
-// Texts between the record logs' database code (and the server's) and Qt Sql: statements built as std::string, and the
-// error of a failed statement as one line.
+// Texts between Qt Sql and the database code of the record logs and the server: statements built as
+// std::string, and the error of a failed statement as one line.
 
 #include <QSqlError>
 #include <QString>
