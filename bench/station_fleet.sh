@@ -7,6 +7,7 @@
 #
 #   d=$(mktemp -d); eval "$(scripts/pg-test-server "$d")"
 #   bench/station_fleet.sh [STATIONS=16] [SECONDS=60] [MODULES=1-8] [PERIOD=0]
+#   scripts/pg-test-server --stop "$d"; rm -rf "$d"
 #
 # Needs the BMS_TEST_PG* variables and PGPASSFILE of scripts/pg-test-server, psql and sqlite3.
 set -euo pipefail

@@ -1,9 +1,10 @@
 #pragma once
-// The PostgreSQL server of the forwarding tests. scripts/test starts a local one and sets
-// BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and BMS_TEST_PGUSER (the password comes from
-// the password file it names in PGPASSFILE). BMS_TEST_PG_REQUIRED=1 turns a missing server into a
-// failure; BMS_TEST_PG_CTL names the command that stops and starts the server ("... stop",
-// "... start") for the tests that restart it.
+// The PostgreSQL server of the forwarding tests. scripts/test makes a throw-away one for its run
+// (scripts/pg-test-server) and sets BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and
+// BMS_TEST_PGUSER (the password comes from the password file it names in PGPASSFILE). Without
+// BMS_TEST_PGHOST no server is tried, so a run by hand never reaches a server of the machine's own.
+// BMS_TEST_PG_REQUIRED=1 turns a missing server into a failure; BMS_TEST_PG_CTL names the command
+// that stops and starts that server alone ("... stop", "... start") for the tests that restart it.
 
 #include <gtest/gtest.h>
 
@@ -53,11 +54,12 @@ inline TestConnection serverConnection() {
 
 // Why the server cannot be used, or nothing when it can.
 inline std::optional<std::string> serverMissing() {
+  if (env("BMS_TEST_PGHOST").empty()) return "BMS_TEST_PGHOST is not set: scripts/test makes a server for its run";
   auto db = serverConnection();
   if (db.open()) return std::nullopt;
   const fleet::ServerSettings s = testServer();
   return "no PostgreSQL server at " + s.host + ":" + std::to_string(s.port) + " (database " + s.database + ", user " +
-         s.user + "): " + db.error() + " -- scripts/test starts one; set BMS_TEST_PG* to use another";
+         s.user + "): " + db.error() + " -- scripts/test makes one (scripts/pg-test-server)";
 }
 
 // In SetUp: skips the test without a server, or fails it when BMS_TEST_PG_REQUIRED=1.
@@ -69,7 +71,7 @@ inline std::optional<std::string> serverMissing() {
     }                                                                                                                  \
   } while (false)
 
-// Stops the real server for the test and starts it again whatever happens.
+// Stops the test's server for the test and starts it again whatever happens.
 class ServerStop {
 public:
   explicit ServerStop(std::string ctl) : ctl_(std::move(ctl)) { stopped_ = run("stop"); }
