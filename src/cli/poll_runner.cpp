@@ -73,8 +73,14 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
     total = outcome.requests;
     scheduler.inputs.allQuery = false;
   };
+  std::int64_t nextTickMs = startMs;
+  const auto runDueTicks = [&](std::int64_t nowMs) {
+    while (nowMs >= nextTickMs) {
+      scheduler.tick();
+      nextTickMs += kTickMs;
+    }
+  };
   try {
-    std::int64_t nextTickMs = startMs;
     while (outcome.requests < total || !pacer.settled()) {
       if (outcome.requests < total) {
         if (report.stopRequested && report.stopRequested()) {
@@ -96,12 +102,17 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
         now = clock.monotonicMs();
       }
       if (quietAt) stack.inbound.receiver().expire(*quietAt);
-      while (now >= nextTickMs) {
-        scheduler.tick();
-        nextTickMs += kTickMs;
-      }
+      runDueTicks(now);
       pacer.settleStale(now, quietAt);
-      if (backToBack && outcome.requests < total) pacer.sendNextWhenSettled();
+      // Whoever takes the records may hold polling back, but only while no request is out: an answer
+      // never waits unread meanwhile. The ticks due while held run before the next request leaves, so
+      // that none of them counts against its answer.
+      bool keptPace = true;
+      if (outcome.requests < total && pacer.settled() && report.keepPace) {
+        keptPace = report.keepPace();
+        runDueTicks(clock.monotonicMs());
+      }
+      if (backToBack && outcome.requests < total && keptPace) pacer.sendNextWhenSettled();
       if (report.idle) report.idle();
     }
   } catch (const PortLost& e) {

@@ -36,6 +36,9 @@ struct PollReport {
   std::function<void()> idle;
   // Asked at every turn: true ends polling as the end of its time does.
   std::function<bool()> stopRequested;
+  // Asked while no request is out, before the next one may leave: may wait a little (the record
+  // logs' writer catching up); false holds the next request of a back-to-back poll back for this turn.
+  std::function<bool()> keepPace;
 };
 
 struct PollOutcome {

@@ -64,6 +64,8 @@ void RecordLogOption::tick() {
   if (log_) log_->tick();
 }
 
+bool RecordLogOption::keepPace() { return !log_ || log_->waitForBacklog(kPaceBacklog, kPaceWaitMs); }
+
 recordlog::RecordLog::Unwritten RecordLogOption::finish(int forwardWaitMs, const std::function<bool()>& cancelled) {
   if (!log_) return {};
   log_->flush(recordlog::RecordLog::kCloseWaitMs);

@@ -5,6 +5,7 @@
 // nothing is written. Failures are reported on `err` as "bmsctl: " + the status-line message.
 // Belongs to the command's thread; the writing and the forwarding run on threads of the record log.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -35,6 +36,14 @@ public:
 
   // Messages of the record log's threads; the command calls it while it runs.
   void tick();
+
+  // Lines or rows that may wait for the record writer before the command waits for it: few enough
+  // that a stop writes them all well within RecordLog::kCloseWaitMs on a busy machine.
+  static constexpr std::size_t kPaceBacklog = 1'000;
+  static constexpr int kPaceWaitMs = 100;
+  // Whether the writer keeps pace with the records: false after waiting kPaceWaitMs while more than
+  // kPaceBacklog wait in a log that is written (not in one that fails: that one keeps what it can).
+  bool keepPace();
 
   // Before the command ends, how long the rows may take by default to reach a server that answers.
   static constexpr int kFinishForwardMs = 5'000;

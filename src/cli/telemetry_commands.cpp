@@ -46,7 +46,8 @@ const char* const kPollHelp =
     "on to it while polling runs, a few seconds after they are logged; rows the server cannot take now\n"
     "wait in the outbox of Data.db and go when it is back (bmsctl forward-status shows them).\n"
     "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
-    "writing works again; at the end the command waits up to 3 s for what is still kept.\n"
+    "writing works again; at the end the command waits up to 3 s for what is still kept. While more\n"
+    "than 1000 lines or rows wait to be written (and writing works), polling waits for them.\n"
     "On SIGINT or SIGTERM polling stops cleanly: the exchange in progress is finished, what is queued\n"
     "is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends that\n"
     "wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
@@ -131,6 +132,9 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
   report.idle = [&] { records.tick(); };
   report.stopRequested = [&] { return stopSignals.requested(); };
+  // Polling back to back makes records faster than a busy machine may write them: it waits for the
+  // writer rather than let a queue overflow or a stop leave records unwritten.
+  report.keepPace = [&] { return records.keepPace(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
   out.flush();
   const recordlog::RecordLog::Unwritten unwritten = records.finish(drainMs, [&] { return stopSignals.count() > 1; });

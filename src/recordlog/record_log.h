@@ -78,6 +78,10 @@ public:
   // Waits while the server takes the waiting rows, at most `maxWaitMs` or until `cancelled` says so
   // (forwarder_thread.h); the rows still waiting. 0 without a server.
   std::size_t drainForwarding(int maxWaitMs, const std::function<bool()>& cancelled = {});
+  // For an owner that may wait (bmsctl, never the window's thread): waits until the writer has at
+  // most `backlog` lines or rows of a log waiting, or `maxWaitMs` has passed; whether it has. A log
+  // whose last write failed is not waited for (record_writer.h).
+  bool waitForBacklog(std::size_t backlog, int maxWaitMs) { return writer_->waitForBacklog(backlog, maxWaitMs); }
   // Normal close: the writer writes what is queued (waiting at most `maxWaitMs`), the threads end,
   // and what could not be written is said on the status line and in the information log.
   Unwritten close(int maxWaitMs = kCloseWaitMs);

@@ -99,6 +99,20 @@ void RecordWriter::close(int maxWaitMs) {
   if (thread_.joinable()) thread_.join();
 }
 
+bool RecordWriter::backlogWithinLocked(std::size_t backlog) const {
+  if (stop_) return true;
+  for (std::size_t i = 0; i < csvQueues_.size(); ++i)
+    if (!sinks_[i].lastWriteFailed && csvQueues_[i].size() + sinks_[i].inFlight > backlog) return false;
+  const SinkState& db = sinks_[sinkIndex(LogSink::Database)];
+  return db.lastWriteFailed || databaseQueue_.size() + db.inFlight <= backlog;
+}
+
+bool RecordWriter::waitForBacklog(std::size_t backlog, int maxWaitMs) {
+  std::unique_lock lock(mutex_);
+  const auto wait = std::chrono::milliseconds(std::max(maxWaitMs, 0));
+  return idle_.wait_for(lock, wait, [&] { return backlogWithinLocked(backlog); });
+}
+
 RecordWriter::Counts RecordWriter::counts(LogSink sink) const {
   std::lock_guard lock(mutex_);
   const std::size_t i = sinkIndex(sink);
@@ -136,6 +150,7 @@ void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& er
   const std::string subject = database ? "Database " + databasePath().string()
                                        : csvFileName(static_cast<LogTable>(sinkIndex(sink)));
   const char* unit = database ? "rows" : "lines";
+  s.lastWriteFailed = !error.empty();
   if (error.empty()) {
     s.written += count;
     s.retryMs = kFirstRetryMs;

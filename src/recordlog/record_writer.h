@@ -11,7 +11,9 @@
 // Nothing is lost while it can be kept: an item leaves its queue only once it is written. A write
 // that fails (disk full, database locked) puts its items back in front and is tried again after a
 // pause that grows from kFirstRetryMs to kMaxRetryMs, in order, while new items queue up behind. A
-// queue holds at most kQueueCapacity items; beyond that the oldest are dropped and counted.
+// queue holds at most kQueueCapacity items; beyond that the oldest are dropped and counted. An owner
+// that may wait (bmsctl, never the window) keeps its records within what the writer can write with
+// waitForBacklog().
 
 #include <array>
 #include <chrono>
@@ -32,8 +34,10 @@ namespace bms::recordlog {
 class RecordWriter {
 public:
   static constexpr std::size_t kQueueCapacity = 10'000; // per CSV file, and for the database
-  static constexpr std::size_t kCsvBatch = 64;          // lines per write
-  static constexpr std::size_t kDatabaseBatch = 256;    // rows per transaction
+  // Each turn of the writer writes a batch to every sink that has items: the same size for the
+  // files as for the database, so that a file keeps pace with the database.
+  static constexpr std::size_t kCsvBatch = 256;      // lines per write
+  static constexpr std::size_t kDatabaseBatch = 256; // rows per transaction
   static constexpr int kFirstRetryMs = 200;
   static constexpr int kMaxRetryMs = 1'000;
   static constexpr int kUrgentRetryMs = 50; // while the owner waits for the queues to empty
@@ -67,6 +71,10 @@ public:
   bool flush(int maxWaitMs);
   // flush, then ends the thread. What still waits is counted as not written.
   void close(int maxWaitMs);
+  // Waits until no sink has more than `backlog` items waiting, or `maxWaitMs` has passed; whether
+  // that is so. A sink whose last write failed is not waited for: its queue keeps what it can
+  // meanwhile, as it does for an owner that never waits.
+  bool waitForBacklog(std::size_t backlog, int maxWaitMs);
 
   Counts counts(LogSink sink) const;
   // Whether the writer has the database open (after openDatabase or the first row).
@@ -78,7 +86,8 @@ public:
 private:
   using Clock = std::chrono::steady_clock;
   struct SinkState {
-    bool failing = false;
+    bool failing = false;         // from a failed write until everything kept is written
+    bool lastWriteFailed = false; // while failing, until a write works again
     int retryMs = kFirstRetryMs;
     Clock::time_point failedAt{}; // the last failed attempt
     Clock::time_point retryAt{};
@@ -98,6 +107,7 @@ private:
   void settle(LogSink sink, std::size_t count, const std::string& error, const std::string& status, std::size_t waiting,
               std::size_t dropped);
   bool idleLocked() const;
+  bool backlogWithinLocked(std::size_t backlog) const;
 
   std::filesystem::path folder_;
   LogEventQueue& events_;

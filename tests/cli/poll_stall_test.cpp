@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "cli/poll_runner.h"
 #include "link/link_stack.h"
 #include "sim/bus.h"
+#include "telemetry/poll_pacer.h"
 #include "sim/in_process_port.h"
 #include "support/fixed_clock.h"
 
@@ -73,6 +75,32 @@ TEST(PollStall, AnswersReadLateAfterTheToolWasHeldUpAreStored) {
   EXPECT_EQ(outcome.stored, 15);
   EXPECT_EQ(outcome.lost, 0);
   EXPECT_EQ(storedCalls, 15);
+}
+
+// The record logs hold polling back while their writer catches up, here longer each time than any
+// request may wait for its answer: no request leaves while held, none is out meanwhile, none is lost.
+TEST(PollStall, TheRecordLogsHoldTheNextRequestBackButNeverOneOut) {
+  test::FixedClock clock;
+  StallingPort port(clock);
+  link::LinkStack stack(port.port(), clock, {});
+  stack.state.portOpen = true;
+  int stored = 0, asked = 0, leftWhileHeld = 0;
+  std::optional<int> heldAt; // records stored when the last answer was "hold"
+  PollReport report;
+  report.stored = [&](int, const telemetry::TelemetryRecord&, const std::string&) { ++stored; };
+  report.keepPace = [&] {
+    if (heldAt && *heldAt != stored) ++leftWhileHeld;
+    clock.ms += telemetry::PollPacer::kRequestLimitMs + 500;
+    const bool hold = ++asked % 3 != 0;
+    heldAt = hold ? std::optional<int>(stored) : std::nullopt;
+    return !hold;
+  };
+  const PollOutcome outcome = runPoll(port, stack, clock, {{1, 2, 3}, 0, 5}, report);
+  EXPECT_EQ(outcome.requests, 15);
+  EXPECT_EQ(outcome.stored, 15);
+  EXPECT_EQ(outcome.lost, 0);
+  EXPECT_EQ(leftWhileHeld, 0);
+  EXPECT_GE(asked, 3 * 14) << "asked before every request but the first";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "support/temp_dir.h"
@@ -142,6 +143,35 @@ TEST_F(RecordWriterTest, ALockedDatabaseHoldsOnlyItsRowsAndLosesNone) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NE(got[0].status.find("locked"), std::string::npos) << got[0].status;
   EXPECT_FALSE(got[1].failing);
+}
+
+// An owner that may wait keeps its records within what the writer writes, but is never held up by a
+// log that cannot be written: that one keeps its items as it does for an owner that never waits.
+TEST_F(RecordWriterTest, TheWaitForTheBacklogFollowsTheLogsThatAreWritten) {
+  constexpr std::size_t kBacklog = 100;
+  constexpr int kItems = 3'000;
+  using Ms = std::chrono::milliseconds;
+  std::filesystem::create_directories(dataAccess);
+  writer.openDatabase();
+  ASSERT_TRUE(writer.flush(5'000));
+
+  log(1, kItems);
+  ASSERT_TRUE(writer.waitForBacklog(kBacklog, 60'000));
+  for (const LogSink sink : {LogSink::MoreModuleCsv, LogSink::Database}) EXPECT_LE(writer.counts(sink).waiting, kBacklog);
+  ASSERT_TRUE(writer.flush(10'000));
+
+  auto other = test::TestConnection::sqlite(dataAccess / "Data.db");
+  ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;
+  log(kItems + 1, 2 * kItems);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(writer.waitForBacklog(kBacklog, 60'000)) << "waited for the locked database";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, Ms(30'000));
+  EXPECT_LE(writer.counts(LogSink::MoreModuleCsv).waiting, kBacklog);
+  EXPECT_GT(writer.counts(LogSink::Database).waiting, kBacklog);
+  EXPECT_TRUE(writer.counts(LogSink::Database).failing);
+  ASSERT_TRUE(other.exec("COMMIT")) << other.lastError;
+  ASSERT_TRUE(writer.flush(10'000));
+  EXPECT_EQ(databaseSerials(), numbers(1, 2 * kItems));
 }
 
 TEST_F(RecordWriterTest, AFullQueueDropsTheOldestAndSaysSo) {
