@@ -65,8 +65,11 @@ TEST(Station, FinishesTheExchangeInProgress) {
   BmsctlProcess poll({"--port", link, "--baud", "4800", "--data-dir", data.string(), "poll", "--modules", "1-8",
                       "--period", "0"});
   ASSERT_TRUE(poll.waitFor([](const std::string& out) { return lineCount(out) >= 1; }, 10'000)) << poll.err();
-  // The next request left with the first record; its answer is now on the line.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The next request left after the first record: the signal goes once its answer is on the line.
+  const auto asked = Clock::now();
+  while (lineCount(readFile(journal)) < 2 && msSince(asked) < 10'000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(lineCount(readFile(journal)), 2) << "the second answer never left: " << poll.err();
   ::kill(poll.pid(), SIGTERM);
   EXPECT_EQ(poll.finish(10'000), 0) << poll.err();
   EXPECT_EQ(sim.stop(), 0) << sim.err();

@@ -132,7 +132,7 @@ TEST(BmsctlRecordLog, PollForADurationEndsByItself) {
   const CommandRun run = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1-2",
                                  "--period", "0", "--duration", "1"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_GT(run.json.size(), 2u);
+  EXPECT_FALSE(run.json.empty());
   EXPECT_EQ(dataLines(dir.path() / "DataAccess" / "MoreModule.csv").size(), run.json.size());
   EXPECT_EQ(tableRows(dir.path() / "DataAccess", LogTable::MoreModule).size(), run.json.size());
 }

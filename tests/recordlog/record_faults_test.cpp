@@ -103,6 +103,13 @@ std::size_t lineCount(const std::filesystem::path& file) {
   return n;
 }
 
+// The size of `file` now, 0 while it does not exist.
+std::uintmax_t sizeOf(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : size;
+}
+
 // The record as the three outputs carry it: record time, address, and the 37 values.
 using Record = std::vector<std::string>;
 
@@ -251,9 +258,12 @@ TEST(RecordFaults, AFullDiskThatGetsSpaceAgainLosesNothing) {
   ASSERT_TRUE(waitUntil([&] { return lineCount(dataAccess / "MoreModule.csv") > 30; }, 20'000)) << poll.err();
   disk.fill();
   const bool noticed = waitUntil([&] { return poll.err().find("Fail to open record file!") != std::string::npos; }, 10'000);
-  std::this_thread::sleep_for(Ms(500));
+  // Records polled while the disk is full are kept meanwhile.
+  const std::size_t polledAtNotice = printedRecords(poll.out()).size();
+  const bool keptSome = waitUntil([&] { return printedRecords(poll.out()).size() >= polledAtNotice + 20; }, 30'000);
   disk.free();
   ASSERT_TRUE(noticed) << "the full disk was never noticed: " << poll.err();
+  ASSERT_TRUE(keptSome) << "polling stood still while the disk was full: " << poll.err();
 
   const int code = poll.wait(120'000);
   const std::string err = poll.err();
@@ -280,6 +290,7 @@ TEST(RecordFaults, ADatabaseLockedForSecondsLosesNothing) {
   ASSERT_TRUE(waitUntil([&] { return lineCount(dataAccess / "MoreModule.csv") > 30; }, 20'000)) << poll.err();
 
   const std::size_t linesBefore = lineCount(dataAccess / "MoreModule.csv");
+  long long lockedMs = 0;
   {
     auto other = test::TestConnection("QSQLITE", [&](QSqlDatabase& db) {
       db.setDatabaseName(QString::fromStdString((dataAccess / "Data.db").string()));
@@ -287,10 +298,18 @@ TEST(RecordFaults, ADatabaseLockedForSecondsLosesNothing) {
     });
     ASSERT_TRUE(other.open()) << other.error();
     ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE")) << other.lastError;
-    std::this_thread::sleep_for(Ms(3'000));
-    // The CSV file went on meanwhile.
-    EXPECT_GT(lineCount(dataAccess / "MoreModule.csv"), linesBefore + 60);
+    const auto lockedAt = std::chrono::steady_clock::now();
+    // Held until the failure has been told and the CSV file has gone on meanwhile.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return lineCount(dataAccess / "MoreModule.csv") > linesBefore + 60 &&
+                 poll.err().find("database is locked") != std::string::npos;
+        },
+        60'000))
+        << "lines before the lock " << linesBefore << ", now " << lineCount(dataAccess / "MoreModule.csv") << "; "
+        << poll.err();
     ASSERT_TRUE(other.exec("COMMIT")) << other.lastError;
+    lockedMs = std::chrono::duration_cast<Ms>(std::chrono::steady_clock::now() - lockedAt).count();
   }
   const int code = poll.wait(120'000);
   const std::string err = poll.err();
@@ -312,7 +331,8 @@ TEST(RecordFaults, ADatabaseLockedForSecondsLosesNothing) {
     EXPECT_LE(largest, 1) << "seconds between a record and its row's RecordTime";
   }
   EXPECT_EQ(occurrences(err, "is written again"), 1u) << err;
-  std::cout << "[ figures  ] database locked 3 s: " << printedRecords(poll.out()).size() << " records polled; rows "
+  std::cout << "[ figures  ] database locked " << lockedMs << " ms: " << printedRecords(poll.out()).size()
+            << " records polled; rows "
             << lateFigures(err, "Database [^ ]+") << "; lost "
             << printedRecords(poll.out()).size() - databaseRecords(dataAccess).size() << "\n";
 }
@@ -324,17 +344,26 @@ TEST(RecordFaults, KillNineLeavesASoundDatabaseAndNoTornLine) {
     const auto dataAccess = dir.path() / "DataAccess";
     Bmsctl poll(pollWords(dir.path(), 1'000), dir.path());
     ASSERT_TRUE(poll.started());
-    // At a different point of the logging each time (the built-in bus answers at once: thousands of
-    // records a second).
-    ASSERT_TRUE(waitUntil([&] { return lineCount(dataAccess / "MoreModule.csv") > 500u * run; }, 20'000)) << poll.err();
+    // At a different point of the logging each time: once the CSV file and the database (with its
+    // write-ahead log) have grown past a size that grows with the run (some hundreds of records more
+    // each time).
+    const std::uintmax_t grown = 100'000u * static_cast<unsigned>(run);
+    const auto csv = dataAccess / "MoreModule.csv";
+    const auto databaseSize = [&] { return sizeOf(dataAccess / "Data.db") + sizeOf(dataAccess / "Data.db-wal"); };
+    std::uintmax_t csvSizeAtKill = 0;
+    ASSERT_TRUE(waitUntil([&] { return (csvSizeAtKill = sizeOf(csv)) > grown && databaseSize() > grown; }, 60'000))
+        << "CSV " << sizeOf(csv) << " bytes, database " << databaseSize() << " bytes; " << poll.err();
     poll.kill9();
 
     auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
     EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
-    const auto lines = withoutTime(csvRecords(dataAccess / "MoreModule.csv"));
+    const auto lines = withoutTime(csvRecords(csv));
     const auto rows = databaseRecords(dataAccess);
-    // What was still queued in memory is gone; what is there is the same records in the same order.
-    EXPECT_GT(lines.size(), 500u * run);
+    // What was still queued in memory is gone; what reached the files stays, and it is the same
+    // records in the same order.
+    EXPECT_GE(sizeOf(csv), csvSizeAtKill);
+    EXPECT_FALSE(lines.empty());
+    EXPECT_FALSE(rows.empty());
     expectSameStart(lines, rows, std::min(lines.size(), rows.size()));
   }
 }

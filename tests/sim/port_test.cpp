@@ -98,14 +98,22 @@ private:
 
 class ServedBus {
 public:
-  ServedBus(std::vector<ModuleConfig> modules, bool paced)
-      : bus(std::move(modules), 1), server(bus, 115200, paced), thread([this] { server.run(stop); }) {}
+  ServedBus(std::vector<ModuleConfig> modules, bool paced) : bus(std::move(modules), 1), server(bus, 115200, paced) {
+    bus.journal = [this](const Bus::SentAnswer&) { ++answers; };
+    thread = std::thread([this] { server.run(stop); });
+  }
   ~ServedBus() {
     stop = true;
     thread.join();
   }
+  // Waits until the bus has made `count` answers in all (it has read their requests), at most `ms`.
+  bool waitForAnswers(int count, int ms) const {
+    for (int waited = 0; answers < count && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return answers >= count;
+  }
   Bus bus;
   PtyServer server;
+  std::atomic<int> answers{0};
   std::atomic<bool> stop{false};
   std::thread thread;
 };
@@ -133,7 +141,7 @@ TEST(PtyServer, NewClientDoesNotGetTheAnswerMeantForThePreviousOne) {
     Client first(served.server.path());
     ASSERT_TRUE(first.ok());
     first.send(link::bareQuery(1, 0x01));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the server reads the request
+    ASSERT_TRUE(served.waitForAnswers(1, 10'000)) << "the server never read the request";
   }
   Client second(served.server.path());
   ASSERT_TRUE(second.ok());

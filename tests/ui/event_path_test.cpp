@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -175,6 +176,17 @@ public:
   bool send(std::span<const std::uint8_t> bytes) {
     return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
+  // Waits until `count` bytes sent wait unread at the port's end (the terminal passes them on in its
+  // own time), at most `ms`. Reads nothing.
+  bool waitUnread(std::size_t count, int ms) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int unread = 0;
+      if (::ioctl(slave_, FIONREAD, &unread) == 0 && unread >= static_cast<int>(count)) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
 private:
   int master_ = -1;
@@ -200,7 +212,7 @@ TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
   ASSERT_TRUE(line.send(first));
   ASSERT_TRUE(waitUntil([&] { return receiver.heldBytes() == first.size(); }, 3000));
   ASSERT_TRUE(line.send(rest));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // in the port, not read: no event loop ran
+  ASSERT_TRUE(line.waitUnread(rest.size(), 10'000)); // in the port, not read: no event loop ran
   clock.ms += 2 * link::Receiver::kStaleAfterMs;
   window->pollTick();
   EXPECT_EQ(frames, std::vector<link::Bytes>{answer});
