@@ -1,6 +1,7 @@
 // bmsctl poll when the process is held up between two reads (a loaded machine): every answer is
 // read in two parts, and after each read the tool is held up longer than a partial frame may wait.
-// The second part arrived in time and waits in the port, so no answer may be lost.
+// The second part arrived in time and waits in the port, so no answer may be lost. And when the
+// record logs hold polling back while their writer catches up.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 #include "cli/poll_runner.h"
 #include "link/link_stack.h"
 #include "sim/bus.h"
-#include "telemetry/poll_pacer.h"
 #include "sim/in_process_port.h"
 #include "support/fixed_clock.h"
+#include "telemetry/poll_pacer.h"
 
 namespace bms::cli {
 namespace {

@@ -157,7 +157,8 @@ TEST_F(RecordWriterTest, TheWaitForTheBacklogFollowsTheLogsThatAreWritten) {
 
   log(1, kItems);
   ASSERT_TRUE(writer.waitForBacklog(kBacklog, 60'000));
-  for (const LogSink sink : {LogSink::MoreModuleCsv, LogSink::Database}) EXPECT_LE(writer.counts(sink).waiting, kBacklog);
+  for (const LogSink sink : {LogSink::MoreModuleCsv, LogSink::Database})
+    EXPECT_LE(writer.counts(sink).waiting, kBacklog);
   ASSERT_TRUE(writer.flush(10'000));
 
   auto other = test::TestConnection::sqlite(dataAccess / "Data.db");

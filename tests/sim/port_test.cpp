@@ -108,7 +108,8 @@ public:
   }
   // Waits until the bus has made `count` answers in all (it has read their requests), at most `ms`.
   bool waitForAnswers(int count, int ms) const {
-    for (int waited = 0; answers < count && waited < ms; waited += 5) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int waited = 0; answers < count && waited < ms; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return answers >= count;
   }
   Bus bus;
