@@ -80,8 +80,12 @@ public:
     }
   }
 
+  // How long a child may take to announce itself: seconds on a loaded machine (a sanitizer build
+  // beside other work), at once otherwise.
+  static constexpr int kStartMs = 30'000;
+
   // The first line of stdout (waiting up to `ms`), without its line end.
-  std::string firstLine(int ms) {
+  std::string firstLine(int ms = kStartMs) {
     waitFor([](const std::string& o) { return o.find('\n') != std::string::npos; }, ms);
     return out_.substr(0, out_.find('\n'));
   }

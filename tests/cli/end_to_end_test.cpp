@@ -16,7 +16,7 @@ TEST(EndToEnd, LoginToTheSimulatorThroughAPseudoTerminal) {
   bms::test::TempDir dir;
   const std::string link = (dir.path() / "bus").string();
   BmsctlProcess sim({"sim", "--modules", "1-4,9", "--baud", "115200", "--link", link});
-  const std::string announced = sim.firstLine(5000);
+  const std::string announced = sim.firstLine();
   ASSERT_NE(announced.find("\"port\":\"/dev/pts/"), std::string::npos) << announced;
   ASSERT_TRUE(std::filesystem::exists(link));
 
@@ -34,7 +34,7 @@ TEST(EndToEnd, PollAndScanTheSimulatorThroughAPseudoTerminal) {
   bms::test::TempDir dir;
   const std::string link = (dir.path() / "bus").string();
   BmsctlProcess sim({"sim", "--modules", "2,3,5", "--baud", "115200", "--link", link, "--serial-reply"});
-  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos);
+  ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos);
 
   const auto [pollCode, polled, pollErr] =
       runBmsctl({"--port", link, "--baud", "115200", "poll", "--modules", "2,3,4", "--period", "0", "--count", "2"});
@@ -63,7 +63,7 @@ TEST(EndToEnd, PollFindsEveryModuleOfTheSimulatorAtLowBaud) {
   bms::test::TempDir dir;
   const std::string link = (dir.path() / "bus").string();
   BmsctlProcess sim({"sim", "--modules", "2,3", "--baud", "2400", "--link", link, "--serial-reply"});
-  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos);
+  ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos);
 
   const auto [code, polled, err] =
       runBmsctl({"--port", link, "--baud", "2400", "poll", "--modules", "2,3", "--period", "0", "--count", "1"});

@@ -81,7 +81,7 @@ TEST_F(Fleet, EveryRowOfEveryStationReachesTheServerOnceThroughAnOutage) {
     writeFile(s->data() / "ParaSeting.ini", databaseSection(server));
     s->sim = std::make_unique<BmsctlProcess>(std::vector<std::string>{
         "sim", "--modules", "1-8", "--link", s->link(), "--serial-reply", "--baud", "115200", "--seed", std::to_string(i + 1)});
-    ASSERT_NE(s->sim->firstLine(5000).find("\"port\""), std::string::npos) << s->sim->err();
+    ASSERT_NE(s->sim->firstLine().find("\"port\""), std::string::npos) << s->sim->err();
     stations.push_back(std::move(s));
   }
   // Two stations end on their own time, the other two on SIGINT and SIGTERM.

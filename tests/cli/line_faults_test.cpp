@@ -234,7 +234,7 @@ TEST(LineFaults, EveryValidAnswerIsStoredOnceInEveryLogAndNothingElse) {
 
   BmsctlProcess sim({"sim", "--modules", "1-8", "--link", link, "--serial-reply", "--no-pace", "--seed", "11",
                      "--faults", mix, "--journal", journalFile.string()});
-  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos) << sim.err();
+  ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos) << sim.err();
   const auto started = std::chrono::steady_clock::now();
   const Finished poll = runBmsctl({"--port", link, "poll", "--modules", "1-8", "--period", "0", "--count",
                                    std::to_string(rounds), "--data-dir", data.string()},
@@ -285,7 +285,7 @@ TEST(VanishedPort, PollEndsAtOnceWithOneLineAndKeepsWhatItStored) {
   const std::string link = (dir.path() / "bus").string();
   const std::filesystem::path data = dir.path() / "data";
   BmsctlProcess sim({"sim", "--modules", "1-8", "--link", link, "--serial-reply", "--no-pace"});
-  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos) << sim.err();
+  ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos) << sim.err();
   BmsctlProcess poll({"--port", link, "poll", "--modules", "1-8", "--period", "0", "--count", "1000000", "--data-dir",
                       data.string()});
   ASSERT_TRUE(poll.waitFor([](const std::string& out) { return std::count(out.begin(), out.end(), '\n') >= 50; }, 10'000))
@@ -336,7 +336,7 @@ TEST(VanishedPort, EveryCommandEndsWithExitCode2AndOneLine) {
     TempDir dir;
     const std::string link = (dir.path() / "bus").string();
     BmsctlProcess sim({"sim", "--modules", "1-4", "--link", link, "--no-pace"});
-    ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos) << sim.err();
+    ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos) << sim.err();
     std::vector<std::string> args = {"--port", link};
     args.insert(args.end(), words.begin(), words.end());
     BmsctlProcess command(args);

@@ -38,7 +38,7 @@ Polled tally(const std::string& out) {
 std::unique_ptr<BmsctlProcess> startSim(const std::string& link) {
   auto sim = std::make_unique<BmsctlProcess>(
       std::vector<std::string>{"sim", "--modules", "1-4", "--link", link, "--serial-reply", "--no-pace"});
-  EXPECT_NE(sim->firstLine(5000).find("\"port\""), std::string::npos) << sim->err();
+  EXPECT_NE(sim->firstLine().find("\"port\""), std::string::npos) << sim->err();
   return sim;
 }
 

@@ -61,7 +61,7 @@ TEST(Station, FinishesTheExchangeInProgress) {
   const auto data = dir.path() / "data";
   BmsctlProcess sim({"sim", "--modules", "1-8", "--link", link, "--serial-reply", "--baud", "4800", "--journal",
                      journal.string()});
-  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos) << sim.err();
+  ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos) << sim.err();
   BmsctlProcess poll({"--port", link, "--baud", "4800", "--data-dir", data.string(), "poll", "--modules", "1-8",
                       "--period", "0"});
   ASSERT_TRUE(poll.waitFor([](const std::string& out) { return lineCount(out) >= 1; }, 10'000)) << poll.err();
