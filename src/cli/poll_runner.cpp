@@ -90,20 +90,24 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
           sendNoMore();
         }
       }
-      std::int64_t now = clock.monotonicMs();
-      // The line is judged quiet only by a wait that came back empty, and as of the time before that
-      // wait: after the process was held up, bytes that arrived meanwhile are read before anything
-      // is judged stale.
+      // What arrived before `readFrom` is read in this turn. The line is judged by that only: quiet
+      // by a wait that came back empty, as of the time before that wait; and the request out as
+      // given up once the line was read past its limit. After the process was held up (before this
+      // turn, or inside the wait after a read), bytes that arrived meanwhile are read before
+      // anything is judged stale.
+      const std::int64_t readFrom = clock.monotonicMs();
       std::optional<std::int64_t> quietAt;
-      if (now < nextTickMs) {
+      if (readFrom < nextTickMs) {
         const std::uint64_t deliveriesBefore = deliveries;
-        port.wait(static_cast<int>(nextTickMs - now));
-        if (deliveries == deliveriesBefore) quietAt = now;
-        now = clock.monotonicMs();
+        port.wait(static_cast<int>(nextTickMs - readFrom));
+        if (deliveries == deliveriesBefore) quietAt = readFrom;
+      } else {
+        port.wait(0); // held up past a tick: what came meanwhile, or the loss of the line, first
       }
+      const std::int64_t now = clock.monotonicMs();
       if (quietAt) stack.inbound.receiver().expire(*quietAt);
       runDueTicks(now);
-      pacer.settleStale(now, quietAt);
+      pacer.settleStale(readFrom, quietAt);
       // Whoever takes the records may hold polling back, but only while no request is out: an answer
       // never waits unread meanwhile. The ticks due while held run before the next request leaves, so
       // that none of them counts against its answer.

@@ -20,12 +20,11 @@ namespace bms::cli {
 namespace {
 
 // The simulated bus on a clock the test drives. Each answer is cut in two: the first part is read
-// at once, the second has arrived by the next read. After each read the process stalls.
+// at once, the second has arrived by the next read. After each read the process stalls `stallMs`.
 class StallingPort : public CliPort {
 public:
-  static constexpr std::int64_t kStallMs = 150;
-
-  explicit StallingPort(test::FixedClock& clock) : bus_(modules()), port_(bus_), clock_(clock) {
+  explicit StallingPort(test::FixedClock& clock, std::int64_t stallMs = 150)
+      : bus_(modules()), port_(bus_), clock_(clock), stallMs_(stallMs) {
     port_.clock = [this] { return clock_.ms; };
     port_.onReceive = [this](std::span<const std::uint8_t> answer) {
       const std::size_t half = answer.size() / 2;
@@ -44,7 +43,7 @@ public:
     const std::vector<std::uint8_t> part = parts_.front();
     parts_.erase(parts_.begin());
     receiver_(part);
-    clock_.ms += kStallMs;
+    clock_.ms += stallMs_;
   }
 
 private:
@@ -57,25 +56,29 @@ private:
   sim::Bus bus_;
   sim::InProcessPort port_;
   test::FixedClock& clock_;
+  std::int64_t stallMs_;
   std::vector<std::vector<std::uint8_t>> parts_;
   std::function<void(std::span<const std::uint8_t>)> receiver_;
 };
 
+// Held up longer than a partial frame may wait, and longer than any request may wait for its answer.
 TEST(PollStall, AnswersReadLateAfterTheToolWasHeldUpAreStored) {
-  static_assert(StallingPort::kStallMs > link::Receiver::kStaleAfterMs);
-  test::FixedClock clock;
-  StallingPort port(clock);
-  link::LinkStack stack(port.port(), clock, {});
-  port.setReceiver([&](std::span<const std::uint8_t> bytes) { stack.inbound.onReceive(bytes); });
-  stack.state.portOpen = true;
-  int storedCalls = 0;
-  PollReport report;
-  report.stored = [&](int, const telemetry::TelemetryRecord&, const std::string&) { ++storedCalls; };
-  const PollOutcome outcome = runPoll(port, stack, clock, {{1, 2, 3}, 0, 5}, report);
-  EXPECT_EQ(outcome.requests, 15);
-  EXPECT_EQ(outcome.stored, 15);
-  EXPECT_EQ(outcome.lost, 0);
-  EXPECT_EQ(storedCalls, 15);
+  for (const std::int64_t stallMs :
+       {link::Receiver::kStaleAfterMs + 50, telemetry::PollPacer::kRequestLimitMs + 500}) {
+    SCOPED_TRACE(stallMs);
+    test::FixedClock clock;
+    StallingPort port(clock, stallMs);
+    link::LinkStack stack(port.port(), clock, {});
+    stack.state.portOpen = true;
+    int storedCalls = 0;
+    PollReport report;
+    report.stored = [&](int, const telemetry::TelemetryRecord&, const std::string&) { ++storedCalls; };
+    const PollOutcome outcome = runPoll(port, stack, clock, {{1, 2, 3}, 0, 5}, report);
+    EXPECT_EQ(outcome.requests, 15);
+    EXPECT_EQ(outcome.stored, 15);
+    EXPECT_EQ(outcome.lost, 0);
+    EXPECT_EQ(storedCalls, 15);
+  }
 }
 
 // The record logs hold polling back while their writer catches up, here longer each time than any
