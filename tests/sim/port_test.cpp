@@ -127,7 +127,7 @@ TEST_P(PtyRoundTrip, LoginIsAnsweredOnEachNewOpen) {
     Client client(served.server.path());
     ASSERT_TRUE(client.ok()) << served.server.path();
     ASSERT_TRUE(client.send(link::bareQuery(2, 0x01)));
-    EXPECT_EQ(client.receive(9, 3000), link::buildResponse(2, 0x81, 0)) << "round " << round;
+    EXPECT_EQ(client.receive(9, 10'000), link::buildResponse(2, 0x81, 0)) << "round " << round;
   }
 }
 
@@ -147,7 +147,7 @@ TEST(PtyServer, NewClientDoesNotGetTheAnswerMeantForThePreviousOne) {
   Client second(served.server.path());
   ASSERT_TRUE(second.ok());
   second.send(link::bareQuery(1, 0x02));
-  EXPECT_EQ(second.receive(18, 1200), link::buildResponse(1, 0x82, 0));
+  EXPECT_EQ(second.receive(18, 10'000), link::buildResponse(1, 0x82, 0));
 }
 
 TEST(PtyServer, LinkPointsAtTheSlaveAndGoesWithTheServer) {

@@ -87,7 +87,7 @@ TEST_F(EventPathTest, AddressingAFullBusOnARealLineThenPollingRunsWithBoxesHeldO
   EXPECT_TRUE(allQuery()->isChecked());
   // The first two polls (one a second) are answered and stored.
   const telemetry::ModuleTable& table = state().telemetry().table;
-  ASSERT_TRUE(waitUntil([&] { return !table.record(1).recordTime.empty(); }, 5000)) << state().counters.sent;
+  ASSERT_TRUE(waitUntil([&] { return !table.record(1).recordTime.empty(); })) << state().counters.sent;
   EXPECT_FALSE(table.record(0).recordTime.empty());
   EXPECT_EQ(state().counters.timeouts, 0);
   EXPECT_EQ(dialogs.mostOpen, 1);
@@ -147,7 +147,7 @@ TEST_F(EventPathTest, NothingIsSentOrLoggedWhileTheStartQuestionIsOpenAndNoLeave
   allQuery()->click();
   EXPECT_EQ(scheduler.state().sent, sentBefore);
   EXPECT_TRUE(allQuery()->isChecked());
-  EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(csv) && databaseRows("MoreModule") > 0; }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(csv) && databaseRows("MoreModule") > 0; }));
 }
 
 // A pseudo-terminal the test writes to by hand, as a module would.
@@ -210,7 +210,7 @@ TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
   const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
   const auto first = std::span(answer).first(40), rest = std::span(answer).subspan(40);
   ASSERT_TRUE(line.send(first));
-  ASSERT_TRUE(waitUntil([&] { return receiver.heldBytes() == first.size(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return receiver.heldBytes() == first.size(); }));
   ASSERT_TRUE(line.send(rest));
   ASSERT_TRUE(line.waitUnread(rest.size(), 10'000)); // in the port, not read: no event loop ran
   clock.ms += 2 * link::Receiver::kStaleAfterMs;

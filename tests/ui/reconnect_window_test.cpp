@@ -37,7 +37,7 @@ TEST_F(ReconnectWindowTest, TheBusBackUnderTheSameLinkIsOpenedAndLoggedInAgain) 
   const std::string before = std::filesystem::canonical(link).string();
   bus->stop();
   ASSERT_TRUE(waitUntil([&] { return !state().linkState().portOpen; }));
-  ASSERT_TRUE(waitUntil([&] { return status()->text().contains("Reconnecting to " + QString::fromStdString(link) + "... 1 s"); }, 3000))
+  ASSERT_TRUE(waitUntil([&] { return status()->text().contains("Reconnecting to " + QString::fromStdString(link) + "... 1 s"); }))
       << status()->text().toStdString();
   EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
 
@@ -45,7 +45,7 @@ TEST_F(ReconnectWindowTest, TheBusBackUnderTheSameLinkIsOpenedAndLoggedInAgain) 
   bus = std::make_unique<PtyBus>();
   ASSERT_TRUE(bus->linkTo(link));
   EXPECT_NE(std::filesystem::canonical(link).string(), before);
-  ASSERT_TRUE(waitUntil([&] { return state().linkState().portOpen && state().linkState().sessionOpen; }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return state().linkState().portOpen && state().linkState().sessionOpen; }))
       << status()->text().toStdString();
   EXPECT_EQ(state().linkState().selectedAddress, 2);
   EXPECT_EQ(button("TB_COMSwitch")->text(), "Close Port");

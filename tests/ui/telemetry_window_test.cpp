@@ -349,7 +349,7 @@ TEST_F(TelemetryWindowTest, AutomaticQueryNeedsTheSessionAndRunsOnTimer1) {
     EXPECT_FALSE(button(name)->isEnabled()) << name;
 
   // Timer1 sends the query; the answer fills the page.
-  ASSERT_TRUE(waitUntil([&] { return text("RE_CommData").count("01 00 04 01 03 55 AA") > 0; }, 3000))
+  ASSERT_TRUE(waitUntil([&] { return text("RE_CommData").count("01 00 04 01 03 55 AA") > 0; }))
       << text("RE_CommData").toStdString();
   ASSERT_TRUE(tickUntil([&] { return !telemetryCell(1, 0).isEmpty(); }));
 

@@ -99,13 +99,16 @@ Outcome pollOnce(sim::Pacing pacing) {
     ++outcome.receiveEvents;
     link.inbound.onReceive(bytes);
   };
+  // Until the answer is stored or given up; the wide bound only proves that nothing hangs.
   auto next = std::chrono::steady_clock::now();
-  for (int tick = 0; tick < 250 && !outcome.stored; ++tick) { // the request leaves at tick 100
-    next += std::chrono::milliseconds(10);
-    while (std::chrono::steady_clock::now() < next) {
+  const auto deadline = next + std::chrono::seconds(30);
+  for (int tick = 0; !outcome.stored && scheduler.state().timeouts == 0 && next < deadline; ++tick) {
+    next += std::chrono::milliseconds(10); // the request leaves at tick 100
+    // What has arrived is read before the tick judges, also when the test was held up past it.
+    do {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
       port.pump(static_cast<int>(std::max<std::int64_t>(left.count(), 0)), deliver);
-    }
+    } while (std::chrono::steady_clock::now() < next);
     link.inbound.receiver().expire(clock.monotonicMs());
     scheduler.tick();
     if (tick == 140) scheduler.inputs.allQuery = false; // one request only
