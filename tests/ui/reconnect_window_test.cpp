@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "link/system_clock.h"
+#include "support/device_hold.h"
 #include "ui/pty_bus.h"
 #include "ui/telemetry_window_fixture.h"
 
@@ -41,7 +42,7 @@ TEST_F(ReconnectWindowTest, TheBusBackUnderTheSameLinkIsOpenedAndLoggedInAgain) 
       << status()->text().toStdString();
   EXPECT_TRUE(button("TB_COMSwitch")->isEnabled());
 
-  PtyBus placeholder; // holds the freed device, so that the bus comes back under another name
+  bms::test::DeviceHold hold(before); // the freed device, so that the bus comes back under another name
   bus = std::make_unique<PtyBus>();
   ASSERT_TRUE(bus->linkTo(link));
   EXPECT_NE(std::filesystem::canonical(link).string(), before);
