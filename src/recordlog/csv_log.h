@@ -1,7 +1,9 @@
 #pragma once
 // The telemetry CSV files NoModule.csv, SingleModule.csv and MoreModule.csv in the DataAccess folder.
 // Every field, the last one included, ends with a comma and every line with CR LF. A file that does
-// not exist is created with the header line, and the lines that created it follow it.
+// not exist is created with the header line, and the lines that created it follow it. Two processes
+// logging into one folder (a service and a manual run) create a file once: it appears with its header
+// in place, and the lines of the other follow.
 //
 // Lines reach a file whole or not at all: the file is opened, written and closed for each call, and
 // a write that fails or stops short (disk full, file locked) is cut back to the size the file had
