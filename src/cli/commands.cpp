@@ -56,7 +56,7 @@ constexpr const char* kUsage =
     "  history [--since TIME] [--until TIME] [--format json|csv] [--server]\n"
     "                                         the stored records of module --addr from the database under\n"
     "                                         --data-dir (or from its database server)\n"
-    "  sim [--modules LIST] [--link PATH] [--serial-reply] [--faults MIX] [--journal FILE] ...\n"
+    "  sim [--modules LIST] [--link PATH] [--plain-reply] [--faults MIX] [--journal FILE] ...\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
     "common options:\n"
@@ -128,7 +128,8 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"history", kHistoryHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "server", "yes", "write"};
+const std::set<std::string> kFlags = {"help",         "log",    "logged-out", "no-pace", "plain-reply",
+                                      "serial-reply", "server", "yes",        "write"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 

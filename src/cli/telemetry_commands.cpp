@@ -16,6 +16,14 @@
 
 namespace bms::cli {
 
+namespace {
+// Once a run, after "module N": why a module that answers is reported lost.
+constexpr const char* kPlainAnswerNote =
+    " answered the live query with 0x83, without its serial number: parallel polling stores only answers "
+    "with the serial number (0x92), so such answers are reported as lost; a bmsctl sim answers with 0x92 "
+    "unless started with --plain-reply\n";
+} // namespace
+
 const char* const kTelemetryHelp =
     "usage: bmsctl telemetry --port PATH [--baud B] [--addr N]\n"
     "Logs in to module N (default 1), asks it once for its live measurements and prints them as JSON\n"
@@ -32,7 +40,9 @@ const char* const kPollHelp =
     "Polls the modules at the addresses in LIST (1..64, e.g. 1-8,12) in turn, as parallel polling\n"
     "does, and prints one JSON line per stored record: {\"address\": N, \"RecordTime\": ..., PACK, ...}.\n"
     "A module whose answer is not stored gives {\"address\": N, \"lost\": true}. Only answers with the\n"
-    "serial number (0x92) are stored.\n"
+    "serial number (0x92) are stored: a module that answers with 0x83 (without it) gives\n"
+    "{\"address\": N, \"lost\": true, \"answer\": \"0x83\"}, is logged as a NoModule row with its address as\n"
+    "Address, and one line on stderr says so once.\n"
     "  --period S    seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
     "                request leaves as soon as the previous answer is stored or given up\n"
     "  --count K     rounds over all modules; without it polling goes on until --duration is over or\n"
@@ -128,7 +138,18 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     o["RecordTime"] = QString::fromStdString(recordTime);
     printJson(out, o);
   };
-  report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
+  report.lost = [&](int address, int answeredWith) {
+    QJsonObject o{{"address", address}, {"lost", true}};
+    if (answeredWith != 0) o["answer"] = hexCode(answeredWith);
+    printJson(out, o);
+  };
+  bool plainAnswerTold = false;
+  report.plainAnswer = [&](int address) {
+    records.setModuleNumber(std::to_string(address)); // the NoModule row names the module
+    if (plainAnswerTold) return;
+    plainAnswerTold = true;
+    err << "bmsctl: module " << address << kPlainAnswerNote << std::flush;
+  };
   report.idle = [&] { records.tick(); };
   report.stopRequested = [&] { return stopSignals.requested(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);

@@ -79,6 +79,8 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "%1 of %2 alarm records arrived; the transfer stopped.",
     "\"%1\" is not a valid integer value.",
     "'%1' is not a valid integer value",
+    // before the statistics alone, which it extends
+    "%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)",
     "requests %1, answers %2, timeouts %3, bad frames %4, last %5",
     "Module [%1]   Serial Number:  %2",
     "Module [%1]   Serial Number:", // no serial number yet

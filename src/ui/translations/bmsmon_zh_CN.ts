@@ -2354,5 +2354,9 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)</source>
+        <translation>%1；无序列号的应答（0x83）%2 次：多模块轮询只保存带序列号的应答（0x92）</translation>
+    </message>
 </context>
 </TS>
