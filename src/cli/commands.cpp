@@ -88,7 +88,8 @@ constexpr const char* kUsage =
     "     read or written, a request the module refused\n"
     "  3  poll with --data-dir could not log every record: CSV lines or database rows not written\n"
     "     (a summary on stderr)\n"
-    "poll stopped by SIGINT or SIGTERM ends with 0 unless 2 or 3 applies.\n"
+    "poll stopped by SIGINT, SIGTERM or SIGHUP ends with 0 unless 2 or 3 applies; standard output that\n"
+    "cannot be written ends any command with 2.\n"
     "'bmsctl COMMAND --help' describes one command.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
@@ -241,7 +242,7 @@ int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-  try {
+  const auto dispatch = [&]() -> int {
     const Arguments a = Arguments::parse(words, kFlags);
     const std::string command = a.positional.empty() ? "" : a.positional[0];
     if (command.empty() || command == "help") {
@@ -272,6 +273,17 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "calibrate") return calibrateCommand(a, out, err);
     if (command == "history") return historyCommand(a, out, err);
     return simCommand(a, out);
+  };
+  try {
+    const int code = dispatch();
+    // Output that never reached its reader (a full disk, a closed pipe) is an error, said once: poll
+    // says it itself and ends with kExitError.
+    out.flush();
+    if (!out && code != kExitError) {
+      err << "bmsctl: cannot write to standard output\n";
+      return kExitError;
+    }
+    return code;
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";
     return kExitError;

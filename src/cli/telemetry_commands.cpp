@@ -1,6 +1,8 @@
 #include "cli/telemetry_commands.h"
 
 #include <QJsonArray>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "cli/command_support.h"
@@ -57,9 +59,11 @@ const char* const kPollHelp =
     "wait in the outbox of Data.db and go when it is back (bmsctl forward-status shows them).\n"
     "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
     "writing works again; at the end the command waits up to 3 s for what is still kept.\n"
-    "On SIGINT or SIGTERM polling stops cleanly: the exchange in progress is finished, what is queued\n"
-    "is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends that\n"
-    "wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
+    "On SIGINT, SIGTERM or SIGHUP polling stops cleanly: the exchange in progress is finished, what is\n"
+    "queued is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends\n"
+    "that wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
+    "When standard output cannot be written (its reader gone, as with | head, or a full disk), polling\n"
+    "stops the same way, one line on stderr says so, and the exit code is 2.\n"
     "Exit code 1 when any module was lost (not after a signal); 3 when a record could not be logged (a\n"
     "CSV line or a database row not written), with a summary on stderr: records polled, CSV lines and\n"
     "database rows not written. When the port vanishes or fails, polling ends at once with exit code 2\n"
@@ -132,16 +136,25 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   report.attach = [&](telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table) {
     records.attach(routing, table, {});
   };
+  // Standard output that fails (its reader gone, a full disk) stops polling as a signal does; what
+  // was polled is still logged.
+  std::optional<std::string> outputFailed;
+  const auto print = [&](const QJsonObject& o) {
+    if (outputFailed) return;
+    errno = 0;
+    printJson(out, o);
+    if (!out) outputFailed = errno != 0 ? std::strerror(errno) : "write failed";
+  };
   report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
     QJsonObject o = telemetryJson(record, true);
     o["address"] = address;
     o["RecordTime"] = QString::fromStdString(recordTime);
-    printJson(out, o);
+    print(o);
   };
   report.lost = [&](int address, int answeredWith) {
     QJsonObject o{{"address", address}, {"lost", true}};
     if (answeredWith != 0) o["answer"] = hexCode(answeredWith);
-    printJson(out, o);
+    print(o);
   };
   bool plainAnswerTold = false;
   report.plainAnswer = [&](int address) {
@@ -151,13 +164,20 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     err << "bmsctl: module " << address << kPlainAnswerNote << std::flush;
   };
   report.idle = [&] { records.tick(); };
-  report.stopRequested = [&] { return stopSignals.requested(); };
+  report.stopRequested = [&] { return stopSignals.requested() || outputFailed.has_value(); };
   const PollOutcome outcome = runPoll(line.port(), line.stack(), line.clock(), plan, report);
   out.flush();
   const recordlog::RecordLog::Unwritten unwritten = records.finish(drainMs, [&] { return stopSignals.count() > 1; });
   line.printLogs(a, err);
   if (outcome.portLost) {
     err << "bmsctl: " << *outcome.portLost << "\n";
+    return kExitError;
+  }
+  if (outputFailed) {
+    err << "bmsctl: cannot write to standard output (" << *outputFailed << "); polling stopped after "
+        << outcome.stored << (outcome.stored == 1 ? " record" : " records") << "\n";
+    if (unwritten.any())
+      err << "bmsctl: " << unwritten.csvLines << " CSV lines and " << unwritten.databaseRows << " database rows not written\n";
     return kExitError;
   }
   if (unwritten.any()) {
