@@ -18,6 +18,7 @@
 #include "cli/calibrate_command.h"
 #include "cli/sim_command.h"
 #include "cli/history_command.h"
+#include "cli/ports_command.h"
 #include "link/capture_reader.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
@@ -56,6 +57,7 @@ constexpr const char* kUsage =
     "  history [--since TIME] [--until TIME] [--format json|csv] [--server]\n"
     "                                         the stored records of module --addr from the database under\n"
     "                                         --data-dir (or from its database server)\n"
+    "  ports                                  the serial ports of this computer, one JSON line each\n"
     "  sim [--modules LIST] [--link PATH] [--plain-reply] [--faults MIX] [--journal FILE] ...\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
@@ -66,10 +68,11 @@ constexpr const char* kUsage =
     "  --speed X       replay:FILE in recorded time divided by X (default 1); 0 as fast as the command\n"
     "                  asks: each request gets what was received after it on site. A command that asks\n"
     "                  more than the capture holds ends with exit code 2\n"
-    "  --reconnect S   when the device vanishes, open it again every second for up to S seconds (the\n"
-    "                  same USB adapter is found under a new name by its serial number and ids; a link\n"
-    "                  is followed afresh) and go on; requests meanwhile time out and count as lost.\n"
-    "                  Exit code 2 when it is not back by then (default 0: at once)\n"
+    "  --reconnect S   when the device vanishes, open it again every second for up to S seconds and go\n"
+    "                  on; requests meanwhile time out and count as lost. Only the same line: the same USB\n"
+    "                  adapter under whatever name (by its serial number, or its ids and USB port), a\n"
+    "                  link only once it was made again, never another program's line that took the\n"
+    "                  name. Exit code 2 when it is not back by then (default 0: at once)\n"
     "  --capture FILE  record every chunk sent and received to FILE (one JSON line each, see README);\n"
     "                  past [Capture] RotateKB of --data-dir/ParaSeting.ini (default 65536) it goes on\n"
     "                  in FILE.1, FILE.2, ...; a capture that cannot be written stops with a line on\n"
@@ -127,6 +130,7 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"adc", kAdcHelp},
     {"calibrate", kCalibrateHelp},
     {"history", kHistoryHelp},
+    {"ports", kPortsHelp},
 };
 
 const std::set<std::string> kFlags = {"help",         "log",    "logged-out", "no-pace", "plain-reply",
@@ -272,6 +276,7 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "adc") return adcCommand(a, out, err);
     if (command == "calibrate") return calibrateCommand(a, out, err);
     if (command == "history") return historyCommand(a, out, err);
+    if (command == "ports") return portsCommand(a, out);
     return simCommand(a, out);
   };
   try {
