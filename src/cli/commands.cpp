@@ -43,7 +43,7 @@ constexpr const char* kUsage =
     "  telemetry                              log in to module --addr and print its live measurements\n"
     "  poll --modules LIST [--period S] [--count K] [--duration S] [--drain S]\n"
     "                                         poll the modules of a bus in turn, one JSON line per record;\n"
-    "                                         without --count until stopped by SIGINT or SIGTERM\n"
+    "                                         without --count until stopped by SIGINT, SIGTERM or SIGHUP\n"
     "  forward-status --data-dir DIR          rows of DIR waiting for the database server, as JSON\n"
     "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
     "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
