@@ -82,9 +82,7 @@ private:
       if (note_) note_(refusal_);
     }
     if (!found.device || port_.open(*found.device, baud_)) {
-      if (schedule_.expired(now))
-        throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s" +
-                  (refusal_.empty() ? std::string() : "; " + refusal_) + ")");
+      if (schedule_.expired(now)) throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s)");
       return;
     }
     const std::string device = *found.device;

@@ -117,6 +117,11 @@ TEST_F(CsvLogTest, ExistingFileGetsOnlyTheDataLines) {
     EXPECT_EQ(result.outcome, CsvLog::Outcome::Appended) << result.error;
     EXPECT_EQ(readFile(folder.path() / "SingleModule.csv"), c.kept + line + "\r\n" + line + "\r\n");
   }
+  // An empty file (left by another program) is a file without its header yet.
+  test::TempDir folder;
+  test::writeFile(folder.path() / "SingleModule.csv", "");
+  EXPECT_EQ(CsvLog(folder.path()).append(LogTable::SingleModule, {line}).outcome, CsvLog::Outcome::Created);
+  EXPECT_EQ(readFile(folder.path() / "SingleModule.csv"), kSerialHeader + line + "\r\n");
 }
 
 TEST(CsvLogFailure, OutcomeAndMessageAndNoFile) {
