@@ -41,7 +41,12 @@ NodeIdentity identityOf(const std::string& path, bool followLink) {
   id.exists = true;
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
-  id.changeTimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+#ifdef __APPLE__
+  const timespec changed = st.st_ctimespec;
+#else
+  const timespec changed = st.st_ctim;
+#endif
+  id.changeTimeNs = static_cast<std::int64_t>(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec;
 #else
   std::error_code ec;
   id.exists = followLink ? std::filesystem::exists(path, ec) : std::filesystem::exists(std::filesystem::symlink_status(path, ec));
