@@ -2,9 +2,15 @@
 // Where the tool keeps its files. The application folder holds the settings and the sub-folders of
 // logs and records (beside the executable by default, --data-dir overrides it); the working folder
 // holds the files that are opened by their bare names (Version.dat, ParaRecord.dat).
+//
+// Installed for all users (under /usr), the executable's folder is not the user's to write, and a
+// window started from a desktop menu may have `/` as its current folder: chooseFolders() then
+// keeps the files in the user's data folder instead.
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,5 +73,22 @@ private:
   std::filesystem::path application_;
   std::filesystem::path working_;
 };
+
+// The folders chosen at start, and a line for the information log that says where the files are.
+struct FolderChoice {
+  AppFolders folders;
+  std::string note;
+};
+
+// The application folder: `dataDir` (--data-dir) when given; else the executable's folder when
+// new files can be made in it (a build folder, a portable copy); else the user's data folder. The
+// working folder: the current folder when new files can be made in it, else the application folder.
+FolderChoice chooseFolders(const std::optional<std::filesystem::path>& dataDir,
+                           const std::filesystem::path& executableFolder, const std::filesystem::path& currentFolder,
+                           const std::filesystem::path& userDataFolder,
+                           const std::function<bool(const std::filesystem::path&)>& writable);
+
+// Whether a new file can be made in the folder now (tried, not guessed from the rights).
+bool folderWritable(const std::filesystem::path& folder);
 
 } // namespace bms::app

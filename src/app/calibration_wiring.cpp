@@ -29,7 +29,10 @@ void CalibrationWiring::attach(link::Dispatcher& dispatcher, telemetry::Telemetr
   edition.loadCalibrationPoints = [this](int edition) {
     const link::PrivateProfile points(folders_.calibrationFile());
     cal::loadReferencePoints(grids, points, edition);
-    if (points.problem()) link_.status.failure(*points.problem());
+    if (!points.problem()) return;
+    link_.status.failure(*points.problem());
+    // The status line is soon written over: the information log keeps what was wrong.
+    link_.info.note(*points.problem(), link::colour::kFailure);
   };
   cal::loadFivePointReferences(grids, link::PrivateProfile(folders_.calibrationFile()));
 }

@@ -7,6 +7,7 @@ void LinkRecovery::portLost(bool sessionWasOpen, int address, const std::string&
   sessionWasOpen_ = sessionWasOpen;
   address_ = address;
   shownSecond_ = -1;
+  refusal_.clear();
   schedule_.begin(clock_.monotonicMs());
   link_.info.note("Link to " + link_.session.settings.portName + " lost (" + reason + "); reconnecting", link::colour::kFailure);
 }
@@ -16,6 +17,12 @@ void LinkRecovery::stop() {
   schedule_.stop();
   link_.status.failure("Reconnecting to " + link_.session.settings.portName + " stopped");
   link_.info.note("Reconnecting to " + link_.session.settings.portName + " stopped by the user", link::colour::kFailure);
+}
+
+void LinkRecovery::refused(const std::string& why) {
+  if (!schedule_.active() || why == refusal_) return;
+  refusal_ = why;
+  link_.info.note("Not reconnected to " + link_.session.settings.portName + ": " + why, link::colour::kFailure);
 }
 
 void LinkRecovery::tick() {

@@ -35,6 +35,9 @@ public:
   void tick();
   // The user stops trying (the tool-bar port button).
   void stop();
+  // A try found a stranger in the line's place (another adapter under its name, a link left behind
+  // that leads to another program's line): the information log says so once per reason and outage.
+  void refused(const std::string& why);
   bool active() const { return schedule_.active(); }
 
 private:
@@ -43,6 +46,7 @@ private:
   link::LinkStack& link_;
   const link::Clock& clock_;
   link::ReconnectSchedule schedule_;
+  std::string refusal_; // the last refusal noted in this outage
   bool sessionWasOpen_ = false;
   int address_ = 0;
   std::int64_t shownSecond_ = -1;

@@ -12,6 +12,12 @@ std::string polling_hint::saved(int modules) {
   return std::to_string(modules) + (modules == 1 ? " module" : " modules") + " saved for polling.";
 }
 
+std::string polling_hint::plainAnswer(int module) {
+  return "Module " + std::to_string(module) +
+         " answered the poll without its serial number (0x83): parallel polling stores only answers with the "
+         "serial number (0x92), so its records are shown but not stored.";
+}
+
 TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock, Dialogs& dialogs,
                                  const AppFolders& folders, ViewState& view, PollingBoxes& polling,
                                  PollCounters& counters, const SerialNumberList& serials)
@@ -48,6 +54,12 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
   };
   routing.events.answerStored = [this](int slot, std::int64_t ms) { statistics.answerStored(slot, ms); };
   routing.events.badFrame = [this](int slot) { statistics.badFrame(slot); };
+  routing.events.plainAnswer = [this](int slot) {
+    statistics.plainAnswer(slot);
+    if (plainAnswerTold_) return;
+    plainAnswerTold_ = true;
+    link_.info.note(polling_hint::plainAnswer(slot + 1), link::colour::kFailure);
+  };
 
   auto earlier = std::move(link.inbound.onFrame);
   link.inbound.onFrame = [this, earlier = std::move(earlier)](std::span<const std::uint8_t> frame, int result) {
@@ -160,6 +172,7 @@ bool TelemetryWiring::setParallelPolling(bool ticked) {
   pacer.reset();
   if (polling_.allQuery) {
     statistics.reset();
+    plainAnswerTold_ = false;
     if (!table.anyPresent())
       link_.status.failure(polling_hint::kNothingToPoll);
     else if (!link_.state.sessionOpen)

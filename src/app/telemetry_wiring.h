@@ -44,6 +44,8 @@ inline constexpr std::string_view kNothingToPoll =
 inline constexpr std::string_view kSaveFound = "Save the ticked modules with Confirm, then tick Execute to poll them.";
 // "3 modules saved for polling."
 std::string saved(int modules);
+// Once a polling run, in the information log, for the first module that answers without its serial number.
+std::string plainAnswer(int module);
 } // namespace polling_hint
 
 // Enable states of query controls that the view switches do not cover.
@@ -123,6 +125,7 @@ private:
   bool lineSpeed_ = false;
   std::optional<std::int64_t> lastTickMs_;
   bool bytesSinceTick_ = false; // a receive event since the last tick
+  bool plainAnswerTold_ = false; // the information log has said why 0x83 answers are not stored
 };
 
 } // namespace bms::app

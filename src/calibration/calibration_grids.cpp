@@ -147,7 +147,10 @@ std::vector<long long> valuesOf(const CoefficientBlock& block, Layout layout) {
     pair(block.chargeSecond);
     pair(block.dischargeSecond);
   }
-  for (std::size_t i = 0; i < 4; ++i) values.push_back(block.temperatureGains[i]);
+  // A coefficient file keeps one temperature gain; the other three places always hold the neutral
+  // gain, as the window's Save writes them.
+  values.push_back(block.temperatureGains[0]);
+  for (int i = 0; i < 3; ++i) values.push_back(kNeutralGain);
   return values;
 }
 

@@ -58,7 +58,8 @@ CoefficientBlock blockToWrite(const CalibrationGrids& grids, Layout layout);
 // grid) and temperature gain 1 into E_TempK; the other temperature gains are dropped.
 void applyValues(CalibrationGrids& grids, const std::vector<long long>& values, Layout layout);
 
-// File-order values of a block as read from a module (for a backup of the last-read coefficients).
+// File-order values of a block as read from a module (kb read --save, a backup of the last-read
+// coefficients): temperature gain 1 as read, gains 2-4 always 10000, as valuesToWrite has them.
 std::vector<long long> valuesOf(const CoefficientBlock& block, Layout layout);
 
 // Whether file position `index` (0-based) holds an offset rather than a gain.

@@ -76,13 +76,20 @@ private:
       if (schedule_.expired(now)) throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s)");
       return;
     }
-    const std::string device = serial::locateAdapter(identity_);
-    if (port_.open(device, baud_)) {
+    const serial::Reopen found = serial::locateAdapter(identity_);
+    if (!found.refusal.empty() && found.refusal != refusal_) {
+      refusal_ = found.refusal;
+      if (note_) note_(refusal_);
+    }
+    if (!found.device || port_.open(*found.device, baud_)) {
       if (schedule_.expired(now)) throwLost(" (not back within " + std::to_string(reconnectSeconds_) + " s)");
       return;
     }
+    const std::string device = *found.device;
+    identity_ = serial::reidentify(identity_, device);
     const std::int64_t down = schedule_.succeeded(now);
     lost_.clear();
+    refusal_.clear();
     if (note_) note_("port " + name_ + " back after " + link::durationText(down) + (device != name_ ? " at " + device : ""));
   }
 
@@ -96,6 +103,7 @@ private:
   link::SystemClock clock_;
   link::ReconnectSchedule schedule_;
   std::string lost_;
+  std::string refusal_; // told once: the stranger that holds the line's place
 };
 
 // A line inside the process (the simulated bus, a replay): waiting pumps it until it delivers.

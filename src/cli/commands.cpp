@@ -18,6 +18,7 @@
 #include "cli/calibrate_command.h"
 #include "cli/sim_command.h"
 #include "cli/history_command.h"
+#include "cli/ports_command.h"
 #include "link/capture_reader.h"
 #include "link/command_catalogue.h"
 #include "link/frame.h"
@@ -42,7 +43,7 @@ constexpr const char* kUsage =
     "  telemetry                              log in to module --addr and print its live measurements\n"
     "  poll --modules LIST [--period S] [--count K] [--duration S] [--drain S]\n"
     "                                         poll the modules of a bus in turn, one JSON line per record;\n"
-    "                                         without --count until stopped by SIGINT or SIGTERM\n"
+    "                                         without --count until stopped by SIGINT, SIGTERM or SIGHUP\n"
     "  forward-status --data-dir DIR          rows of DIR waiting for the database server, as JSON\n"
     "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
     "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
@@ -56,7 +57,8 @@ constexpr const char* kUsage =
     "  history [--since TIME] [--until TIME] [--format json|csv] [--server]\n"
     "                                         the stored records of module --addr from the database under\n"
     "                                         --data-dir (or from its database server)\n"
-    "  sim [--modules LIST] [--link PATH] [--serial-reply] [--faults MIX] [--journal FILE] ...\n"
+    "  ports                                  the serial ports of this computer, one JSON line each\n"
+    "  sim [--modules LIST] [--link PATH] [--plain-reply] [--faults MIX] [--journal FILE] ...\n"
     "                                         serve a simulated bus of modules on a pseudo-terminal\n"
     "\n"
     "common options:\n"
@@ -66,10 +68,11 @@ constexpr const char* kUsage =
     "  --speed X       replay:FILE in recorded time divided by X (default 1); 0 as fast as the command\n"
     "                  asks: each request gets what was received after it on site. A command that asks\n"
     "                  more than the capture holds ends with exit code 2\n"
-    "  --reconnect S   when the device vanishes, open it again every second for up to S seconds (the\n"
-    "                  same USB adapter is found under a new name by its serial number and ids; a link\n"
-    "                  is followed afresh) and go on; requests meanwhile time out and count as lost.\n"
-    "                  Exit code 2 when it is not back by then (default 0: at once)\n"
+    "  --reconnect S   when the device vanishes, open it again every second for up to S seconds and go\n"
+    "                  on; requests meanwhile time out and count as lost. Only the same line: the same USB\n"
+    "                  adapter under whatever name (by its serial number, or its ids and USB port), a\n"
+    "                  link only once it was made again, never another program's line that took the\n"
+    "                  name. Exit code 2 when it is not back by then (default 0: at once)\n"
     "  --capture FILE  record every chunk sent and received to FILE (one JSON line each, see README);\n"
     "                  past [Capture] RotateKB of --data-dir/ParaSeting.ini (default 65536) it goes on\n"
     "                  in FILE.1, FILE.2, ...; a capture that cannot be written stops with a line on\n"
@@ -88,7 +91,8 @@ constexpr const char* kUsage =
     "     read or written, a request the module refused\n"
     "  3  poll with --data-dir could not log every record: CSV lines or database rows not written\n"
     "     (a summary on stderr)\n"
-    "poll stopped by SIGINT or SIGTERM ends with 0 unless 2 or 3 applies.\n"
+    "poll stopped by SIGINT, SIGTERM or SIGHUP ends with 0 unless 2 or 3 applies; standard output that\n"
+    "cannot be written ends any command with 2.\n"
     "'bmsctl COMMAND --help' describes one command.\n";
 
 const std::map<std::string, std::string> kCommandHelp = {
@@ -126,9 +130,11 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"adc", kAdcHelp},
     {"calibrate", kCalibrateHelp},
     {"history", kHistoryHelp},
+    {"ports", kPortsHelp},
 };
 
-const std::set<std::string> kFlags = {"help", "log", "logged-out", "no-pace", "serial-reply", "server", "yes", "write"};
+const std::set<std::string> kFlags = {"help",         "log",    "logged-out", "no-pace", "plain-reply",
+                                      "serial-reply", "server", "yes",        "write"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 
@@ -240,7 +246,7 @@ int loginCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
-  try {
+  const auto dispatch = [&]() -> int {
     const Arguments a = Arguments::parse(words, kFlags);
     const std::string command = a.positional.empty() ? "" : a.positional[0];
     if (command.empty() || command == "help") {
@@ -270,7 +276,19 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "adc") return adcCommand(a, out, err);
     if (command == "calibrate") return calibrateCommand(a, out, err);
     if (command == "history") return historyCommand(a, out, err);
+    if (command == "ports") return portsCommand(a, out);
     return simCommand(a, out);
+  };
+  try {
+    const int code = dispatch();
+    // Output that never reached its reader (a full disk, a closed pipe) is an error, said once: poll
+    // says it itself and ends with kExitError.
+    out.flush();
+    if (!out && code != kExitError) {
+      err << "bmsctl: cannot write to standard output\n";
+      return kExitError;
+    }
+    return code;
   } catch (const std::exception& e) {
     err << "bmsctl: " << e.what() << "\n";
     return kExitError;

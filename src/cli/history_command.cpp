@@ -92,10 +92,12 @@ int historyCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   RowPrinter print(out, format == "csv", server);
   std::string error;
   if (server) {
-    const link::PrivateProfile profile(std::filesystem::path(*dir) / "ParaSeting.ini");
+    const std::filesystem::path settingsFile = std::filesystem::path(*dir) / "ParaSeting.ini";
+    const link::PrivateProfile profile(settingsFile);
+    // A settings file that cannot be read names no server: say why rather than that none is set.
+    if (profile.problem()) throw UsageError("no database server: " + *profile.problem());
     const fleet::ServerSettings settings = fleet::readServerSettings(profile);
-    if (!settings.enabled())
-      throw UsageError("no database server in [Database] of " + (std::filesystem::path(*dir) / "ParaSeting.ini").string());
+    if (!settings.enabled()) throw UsageError("no database server in [Database] of " + settingsFile.string());
     error = fleet::readServerHistory(settings, query, a.option("station").value_or(""), std::ref(print));
     if (!error.empty()) error = "database server " + settings.text() + ": " + error;
   } else {

@@ -58,7 +58,11 @@ int readCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 int writeCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   if (a.positional.size() != 3) throw UsageError("kb write needs one coefficient file, e.g. bmsctl kb write a.kb");
   const std::filesystem::path file = a.positional[2];
-  if (!std::filesystem::is_regular_file(file)) throw UsageError("no such file: " + file.string());
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (std::filesystem::is_directory(status)) throw UsageError(file.string() + " is a folder, not a coefficient file");
+  if (!std::filesystem::exists(status)) throw UsageError("no such file: " + file.string());
+  if (!std::filesystem::is_regular_file(status)) throw UsageError(file.string() + " is not a regular file");
   OpenLine line(a, "kb write", err);
   if (!line.login()) {
     line.printLogs(a, err);

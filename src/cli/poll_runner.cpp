@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "link/command_catalogue.h"
 #include "telemetry/module_table.h"
 #include "telemetry/poll_pacer.h"
 #include "telemetry/poll_scheduler.h"
@@ -37,12 +38,18 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   std::int64_t total = plan.rounds > 0 ? modules * plan.rounds : std::numeric_limits<std::int64_t>::max();
   if (modules == 0) total = 0;
   telemetry::PollPacer pacer(scheduler, stack.state);
+  int plainAnswerSlot = -1; // the slot whose request out was answered with 0x83
   pacer.onLost = [&](int slot) {
     ++outcome.lost;
-    if (report.lost) report.lost(slot + 1);
+    if (report.lost) report.lost(slot + 1, slot == plainAnswerSlot ? link::cmd::kTelemetryReply : 0);
+  };
+  routing.events.plainAnswer = [&](int slot) {
+    plainAnswerSlot = slot;
+    if (report.plainAnswer) report.plainAnswer(slot + 1);
   };
   scheduler.events.requestSent = [&](int slot, std::int64_t ms) {
     pacer.requestSent(slot, ms);
+    plainAnswerSlot = -1;
     if (++outcome.requests >= total) scheduler.inputs.allQuery = false; // the last one is out
   };
   scheduler.events.timedOut = [&](int slot) { pacer.timedOut(slot); };

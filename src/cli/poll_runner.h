@@ -29,7 +29,11 @@ struct PollPlan {
 
 struct PollReport {
   std::function<void(int address, const telemetry::TelemetryRecord& record, const std::string& recordTime)> stored;
-  std::function<void(int address)> lost;
+  // No answer was stored for the request: `answeredWith` is 0x83 when the module answered without its
+  // serial number, else 0.
+  std::function<void(int address, int answeredWith)> lost;
+  // The module answered the live query with 0x83 (before that answer is logged).
+  std::function<void(int address)> plainAnswer;
   // Called once before polling starts, to hook more onto the routing and the table (record logs).
   std::function<void(telemetry::TelemetryRouting&, telemetry::ModuleTable&)> attach;
   // Called at every turn of the poll loop (about every 10 ms): messages of the record logs.

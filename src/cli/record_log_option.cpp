@@ -40,10 +40,11 @@ void RecordLogOption::attach(telemetry::TelemetryRouting& routing, telemetry::Mo
                              const std::string& serialText) {
   if (!log_) return;
   using namespace telemetry;
-  auto row = [this, serialText](const TelemetryRecord& record, TelemetrySource source) {
+  moduleNumber_ = serialText;
+  auto row = [this](const TelemetryRecord& record, TelemetrySource source) {
     const bool single = source == TelemetrySource::SingleModule;
-    recordlog::LogRow r = recordlog::logRow(record, link::recordTimeText(clock_.now()), single ? serialText : std::string());
-    if (!single) r.address = serialText; // the module number is the address asked
+    recordlog::LogRow r = recordlog::logRow(record, link::recordTimeText(clock_.now()), single ? moduleNumber_ : std::string());
+    if (!single) r.address = moduleNumber_; // the module number is the address asked
     return r;
   };
   routing.followUps.appendCsvRow = [this, row](const TelemetryRecord& record, TelemetrySource source) {

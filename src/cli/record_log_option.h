@@ -33,6 +33,9 @@ public:
   // with `serialText` as SerialNO) and what the module table stores (MoreModule). The record time is
   // the clock's at the record.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table, const std::string& serialText);
+  // The module whose answer is logged next as a NoModule or SingleModule row (poll: the module that
+  // answered the live query without its serial number).
+  void setModuleNumber(std::string serialText) { moduleNumber_ = std::move(serialText); }
 
   // Messages of the record log's threads; the command calls it while it runs.
   void tick();
@@ -61,6 +64,7 @@ private:
   std::ostream& err_;
   link::StatusLine status_;
   std::unique_ptr<recordlog::RecordLog> log_;
+  std::string moduleNumber_;
 };
 
 } // namespace bms::cli

@@ -15,7 +15,7 @@
 namespace bms::cli {
 
 const char* const kSimHelp =
-    "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--serial-reply]\n"
+    "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--plain-reply]\n"
     "                  [--faults MIX] [--seed N] [--journal FILE]\n"
     "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
     "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
@@ -23,8 +23,10 @@ const char* const kSimHelp =
     "  --baud B         line speed (default 9600): each answer's bytes arrive one by one, 10 bits\n"
     "                   each, as a module sends them\n"
     "  --no-pace        answer at once instead of at the line speed\n"
-    "  --serial-reply   modules answer the live-measurement query with 0x92 (record and serial\n"
-    "                   number), which parallel polling stores, instead of 0x83\n"
+    "  --plain-reply    modules answer the live-measurement query with 0x83 (the record alone) instead\n"
+    "                   of 0x92 (record and serial number, as the built-in bus SIM answers): parallel\n"
+    "                   polling stores only 0x92 answers, so bmsctl poll reports such modules as lost\n"
+    "  --serial-reply   answer with 0x92 (the default; kept for scripts that name it)\n"
     "  --faults MIX     line faults drawn for every answer, as NAME=RATE items (rates 0..1 per answer)\n"
     "                   separated by commas; \"mixed\" stands for all of them at once. Answers stay valid\n"
     "                   under split (2..6 pieces up to 10 ms apart), noise (up to 48 stray bytes with\n"
@@ -100,14 +102,16 @@ sim::FaultMix parseFaultMix(const std::string& text) {
 }
 
 int simCommand(const Arguments& a, std::ostream& out) {
-  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply", "faults", "seed", "journal"});
+  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply", "plain-reply", "faults", "seed", "journal"});
+  if (a.has("plain-reply") && a.has("serial-reply")) throw UsageError("--plain-reply and --serial-reply exclude each other");
   const std::vector<int> addresses = parseAddressList(a.option("modules").value_or("1-8"));
   if (addresses.empty() || addresses.size() > 64) throw UsageError("a simulated bus holds 1 to 64 modules");
   const int baud = static_cast<int>(a.number("baud", 9600, 1, 4000000));
   const auto seed = static_cast<std::uint32_t>(a.number("seed", 1, 0, 0xFFFFFFFF));
   const sim::FaultMix mix = parseFaultMix(a.option("faults").value_or(""));
   auto configs = sim::Bus::defaultModules(addresses);
-  for (sim::ModuleConfig& m : configs) m.serialReply = a.has("serial-reply");
+  // As the built-in bus "SIM": answers that parallel polling stores, unless asked otherwise.
+  for (sim::ModuleConfig& m : configs) m.serialReply = !a.has("plain-reply");
   sim::Bus bus(std::move(configs), seed);
   bus.setFaultMix(mix);
 

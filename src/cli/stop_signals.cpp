@@ -25,11 +25,18 @@ StopSignals::StopSignals() {
   action.sa_flags = SA_RESTART; // the command looks at the flag; interrupted calls just go on
   sigaction(SIGINT, &action, &previousInt_);
   sigaction(SIGTERM, &action, &previousTerm_);
+  sigaction(SIGHUP, &action, &previousHup_);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &previousPipe_);
 }
 
 StopSignals::~StopSignals() {
   sigaction(SIGINT, &previousInt_, nullptr);
   sigaction(SIGTERM, &previousTerm_, nullptr);
+  sigaction(SIGHUP, &previousHup_, nullptr);
+  sigaction(SIGPIPE, &previousPipe_, nullptr);
 }
 
 int StopSignals::count() const { return g_count.load(); }

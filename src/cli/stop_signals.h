@@ -1,8 +1,11 @@
 #pragma once
-// SIGINT and SIGTERM ask a long-running command to stop cleanly instead of ending the process. The
-// handler does nothing but count the signal in lock-free atomics (async-signal-safe); the command
-// reads them between its steps, which come every few milliseconds. Installed for the lifetime of the
-// object (one at a time), with the previous handlers put back after.
+// SIGINT, SIGTERM and SIGHUP (the terminal of a manual run going away) ask a long-running command to
+// stop cleanly instead of ending the process. The handler does nothing but count the signal in
+// lock-free atomics (async-signal-safe); the command reads them between its steps, which come every
+// few milliseconds. SIGPIPE is ignored meanwhile: a reader of standard output that goes away (| head)
+// makes the write fail, which the command sees and handles, instead of ending the process with what
+// it polled not yet logged. Installed for the lifetime of the object (one at a time), with the
+// previous handlers put back after.
 
 #include <atomic>
 #include <csignal>
@@ -26,6 +29,8 @@ public:
 private:
   struct sigaction previousInt_ {};
   struct sigaction previousTerm_ {};
+  struct sigaction previousHup_ {};
+  struct sigaction previousPipe_ {};
 };
 
 } // namespace bms::cli

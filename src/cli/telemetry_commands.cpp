@@ -1,6 +1,8 @@
 #include "cli/telemetry_commands.h"
 
 #include <QJsonArray>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "cli/command_support.h"
@@ -15,6 +17,14 @@
 #include "telemetry/telemetry_routing.h"
 
 namespace bms::cli {
+
+namespace {
+// Once a run, after "module N": why a module that answers is reported lost.
+constexpr const char* kPlainAnswerNote =
+    " answered the live query with 0x83, without its serial number: parallel polling stores only answers "
+    "with the serial number (0x92), so such answers are reported as lost; a bmsctl sim answers with 0x92 "
+    "unless started with --plain-reply\n";
+} // namespace
 
 const char* const kTelemetryHelp =
     "usage: bmsctl telemetry --port PATH [--baud B] [--addr N]\n"
@@ -32,7 +42,9 @@ const char* const kPollHelp =
     "Polls the modules at the addresses in LIST (1..64, e.g. 1-8,12) in turn, as parallel polling\n"
     "does, and prints one JSON line per stored record: {\"address\": N, \"RecordTime\": ..., PACK, ...}.\n"
     "A module whose answer is not stored gives {\"address\": N, \"lost\": true}. Only answers with the\n"
-    "serial number (0x92) are stored.\n"
+    "serial number (0x92) are stored: a module that answers with 0x83 (without it) gives\n"
+    "{\"address\": N, \"lost\": true, \"answer\": \"0x83\"}, is logged as a NoModule row with its address as\n"
+    "Address, and one line on stderr says so once.\n"
     "  --period S    seconds between two requests, 1..120 (default 1); 0 polls back to back: the next\n"
     "                request leaves as soon as the previous answer is stored or given up\n"
     "  --count K     rounds over all modules; without it polling goes on until --duration is over or\n"
@@ -48,9 +60,11 @@ const char* const kPollHelp =
     "A line or row that cannot be written now (disk full, database locked) is kept and written when\n"
     "writing works again; at the end the command waits up to 3 s for what is still kept. While more\n"
     "than 1000 lines or rows wait to be written (and writing works), polling waits for them.\n"
-    "On SIGINT or SIGTERM polling stops cleanly: the exchange in progress is finished, what is queued\n"
-    "is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends that\n"
-    "wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
+    "On SIGINT, SIGTERM or SIGHUP polling stops cleanly: the exchange in progress is finished, what is\n"
+    "queued is written, the rows waiting are forwarded for at most --drain seconds (a second signal ends\n"
+    "that wait), the rows still waiting in the outbox are counted on stderr, and the exit code is 0.\n"
+    "When standard output cannot be written (its reader gone, as with | head, or a full disk), polling\n"
+    "stops the same way, one line on stderr says so, and the exit code is 2.\n"
     "Exit code 1 when any module was lost (not after a signal); 3 when a record could not be logged (a\n"
     "CSV line or a database row not written), with a summary on stderr: records polled, CSV lines and\n"
     "database rows not written. When the port vanishes or fails, polling ends at once with exit code 2\n"
@@ -123,15 +137,35 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   report.attach = [&](telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table) {
     records.attach(routing, table, {});
   };
+  // Standard output that fails (its reader gone, a full disk) stops polling as a signal does; what
+  // was polled is still logged.
+  std::optional<std::string> outputFailed;
+  const auto print = [&](const QJsonObject& o) {
+    if (outputFailed) return;
+    errno = 0;
+    printJson(out, o);
+    if (!out) outputFailed = errno != 0 ? std::strerror(errno) : "write failed";
+  };
   report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
     QJsonObject o = telemetryJson(record, true);
     o["address"] = address;
     o["RecordTime"] = QString::fromStdString(recordTime);
-    printJson(out, o);
+    print(o);
   };
-  report.lost = [&](int address) { printJson(out, QJsonObject{{"address", address}, {"lost", true}}); };
+  report.lost = [&](int address, int answeredWith) {
+    QJsonObject o{{"address", address}, {"lost", true}};
+    if (answeredWith != 0) o["answer"] = hexCode(answeredWith);
+    print(o);
+  };
+  bool plainAnswerTold = false;
+  report.plainAnswer = [&](int address) {
+    records.setModuleNumber(std::to_string(address)); // the NoModule row names the module
+    if (plainAnswerTold) return;
+    plainAnswerTold = true;
+    err << "bmsctl: module " << address << kPlainAnswerNote << std::flush;
+  };
   report.idle = [&] { records.tick(); };
-  report.stopRequested = [&] { return stopSignals.requested(); };
+  report.stopRequested = [&] { return stopSignals.requested() || outputFailed.has_value(); };
   // Polling back to back makes records faster than a busy machine may write them: it waits for the
   // writer rather than let a queue overflow or a stop leave records unwritten.
   report.keepPace = [&] { return records.keepPace(); };
@@ -141,6 +175,13 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   line.printLogs(a, err);
   if (outcome.portLost) {
     err << "bmsctl: " << *outcome.portLost << "\n";
+    return kExitError;
+  }
+  if (outputFailed) {
+    err << "bmsctl: cannot write to standard output (" << *outputFailed << "); polling stopped after "
+        << outcome.stored << (outcome.stored == 1 ? " record" : " records") << "\n";
+    if (unwritten.any())
+      err << "bmsctl: " << unwritten.csvLines << " CSV lines and " << unwritten.databaseRows << " database rows not written\n";
     return kExitError;
   }
   if (unwritten.any()) {

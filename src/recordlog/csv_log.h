@@ -1,12 +1,15 @@
 #pragma once
 // The telemetry CSV files NoModule.csv, SingleModule.csv and MoreModule.csv in the DataAccess folder.
 // Every field, the last one included, ends with a comma and every line with CR LF. A file that does
-// not exist is created with the header line, and the lines that created it follow it.
+// not exist is created with the header line, and the lines that created it follow it. Two processes
+// logging into one folder (a service and a manual run) create a file once: it appears with its header
+// in place, and the lines of the other follow.
 //
 // Lines reach a file whole or not at all: the file is opened, written and closed for each call, and
 // a write that fails or stops short (disk full, file locked) is cut back to the size the file had
 // before, so the next line starts on its own line. A file found ending in the middle of a line (left
-// so by another program or a crash) gets a line end before our first line.
+// so by another program or a crash) gets a line end before our first line. Writers in other
+// processes wait for each other while they append (an advisory lock on the file).
 //
 // Not synchronised: used by one thread at a time (the record writer's).
 
@@ -59,11 +62,13 @@ public:
   static std::string_view message(Outcome outcome);
 
 private:
-  // Whether the file's last byte is a line feed, read once and then known from our own writes.
-  bool endsWithLineEnd(LogTable table, const std::filesystem::path& file);
+  // Appends under a lock that other writers of ours wait for: an empty file gets `header` first; a
+  // file found ending in the middle of a line, a line end.
+  Result appendLocked(LogTable table, const std::filesystem::path& file, const std::string& header,
+                      const std::string& body);
 
   std::filesystem::path folder_;
-  std::array<bool, 3> endChecked_{}; // the file ends with a line end as far as we know
+  std::array<bool, 3> endChecked_{}; // the file's end was looked at and ends with a line end
 };
 
 } // namespace bms::recordlog

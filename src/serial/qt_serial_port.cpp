@@ -1,5 +1,7 @@
 #include "serial/qt_serial_port.h"
 
+#include "serial/open_advice.h"
+
 namespace bms::serial {
 
 namespace {
@@ -34,10 +36,13 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   // No XON/XOFF either way: binary frames carry 0x11 and 0x13, which the line would swallow.
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
-    const std::string error = "Error opening serial port " + name + ": " + port_.errorString().toStdString();
+    const std::string error =
+        "Error opening serial port " + name + ": " + explainOpenFailure(name, port_.errorString().toStdString());
     port_.clearError();
     return error;
   }
+  openedAt_ = std::chrono::steady_clock::now();
+  name_ = name;
   // A pseudo-terminal has no modem lines; failing to set them there is expected, not a lost port.
   configuring_ = true;
   port_.setDataTerminalReady(true);
@@ -79,7 +84,9 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
       error == QSerialPort::UnsupportedOperationError || !port_.isOpen())
     return;
   // Errors repeat in a tight loop once the device is gone; close first so they stop.
-  const std::string reason = std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")";
+  const auto openFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - openedAt_);
+  const std::string reason =
+      explainLoss(name_, std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")", openFor.count());
   port_.close();
   port_.clearError();
   if (onLost) onLost(reason);

@@ -2,9 +2,12 @@
 // The real serial line: QSerialPort at 8N1 with DTR and RTS asserted and no flow control. Received
 // bytes go to onReceive on the thread that owns the port. The first error while open is taken as
 // the port vanishing (a pulled USB adapter): the port is closed once and onLost reports it once.
+// A port that does not open, or an adapter lost right after it opened, is reported with the way out
+// where the system shows one (see open_advice.h).
 
 #include <QObject>
 #include <QSerialPort>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -35,6 +38,8 @@ private:
 
   QSerialPort port_;
   bool configuring_ = false;
+  std::chrono::steady_clock::time_point openedAt_;
+  std::string name_; // as given to open()
 };
 
 } // namespace bms::serial

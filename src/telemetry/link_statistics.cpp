@@ -43,6 +43,13 @@ void LinkStatistics::badFrame(int slot) {
   changed(slot);
 }
 
+void LinkStatistics::plainAnswer(int slot) {
+  Entry* e = entry(slot);
+  if (!e) return;
+  ++e->stats.plainAnswers;
+  changed(slot);
+}
+
 void LinkStatistics::reset() {
   for (int i = 0; i < kSlots; ++i) {
     slots_[static_cast<std::size_t>(i)] = Entry{};
@@ -57,9 +64,15 @@ const SlotStatistics& LinkStatistics::slot(int slot) const {
 
 std::string LinkStatistics::tooltip(int slot) const {
   const SlotStatistics& s = this->slot(slot);
-  return "requests " + std::to_string(s.requests) + ", answers " + std::to_string(s.answers) + ", timeouts " +
-         std::to_string(s.timeouts) + ", bad frames " + std::to_string(s.badFrames) + ", last " +
-         (s.lastRoundTripMs ? std::to_string(*s.lastRoundTripMs) + " ms" : std::string("-"));
+  std::string text = "requests " + std::to_string(s.requests) + ", answers " + std::to_string(s.answers) +
+                     ", timeouts " + std::to_string(s.timeouts) + ", bad frames " + std::to_string(s.badFrames) +
+                     ", last " + (s.lastRoundTripMs ? std::to_string(*s.lastRoundTripMs) + " ms" : std::string("-"));
+  if (s.plainAnswers > 0) {
+    std::string note = kPlainAnswersNote;
+    note.replace(note.find("%1"), 2, std::to_string(s.plainAnswers));
+    text += note;
+  }
+  return text;
 }
 
 } // namespace bms::telemetry

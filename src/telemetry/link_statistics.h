@@ -16,8 +16,13 @@ struct SlotStatistics {
   std::uint32_t timeouts = 0;
   std::uint32_t badFrames = 0;
   std::optional<std::int64_t> lastRoundTripMs; // from the request to the stored answer
+  std::uint32_t plainAnswers = 0;              // answers without the serial number (0x83), not stored
   bool operator==(const SlotStatistics&) const = default;
 };
+
+// Why a module that answers is not stored: "; answers without serial number (0x83) 5: ...".
+inline constexpr const char* kPlainAnswersNote =
+    "; answers without serial number (0x83) %1: parallel polling stores only answers with it (0x92)";
 
 class LinkStatistics {
 public:
@@ -31,12 +36,15 @@ public:
   void timedOut(int slot);
   // A frame from the slot's address failed validation (checksum, length, ...).
   void badFrame(int slot);
+  // The slot answered with 0x83, which parallel polling does not store.
+  void plainAnswer(int slot);
   // All counters back to zero (a new polling run).
   void reset();
 
   // The slot's numbers; all zero for a slot outside 0..63.
   const SlotStatistics& slot(int slot) const;
-  // "requests 120, answers 118, timeouts 2, bad frames 0, last 35 ms" ("last -" before any round trip).
+  // "requests 120, answers 118, timeouts 2, bad frames 0, last 35 ms" ("last -" before any round trip),
+  // and after a first 0x83 answer kPlainAnswersNote with their count.
   std::string tooltip(int slot) const;
 
   std::function<void(int slot)> onSlotChanged;

@@ -43,6 +43,9 @@ struct SlotEvents {
   std::function<void(int slot, std::int64_t nowMs)> answerStored;
   std::function<void(int slot)> timedOut;
   std::function<void(int slot)> badFrame;
+  // The polled slot answered the live query with 0x83, without its serial number: the answer is
+  // shown and logged as a NoModule row, but parallel polling stores only 0x92 answers.
+  std::function<void(int slot)> plainAnswer;
 };
 
 class ModuleTable {

@@ -36,6 +36,8 @@ void TelemetryRouting::showAndFollowUp(const TelemetryRecord& record, TelemetryS
 }
 
 void TelemetryRouting::showTelemetry(std::span<const std::uint8_t> frame) {
+  // Told before the record is shown and logged, so that its NoModule row can name the module.
+  if (link_.parallelPoll != 0 && events.plainAnswer) events.plainAnswer(table_.polledIndex);
   showAndFollowUp(decodeTelemetry(frame), TelemetrySource::NoModule);
 }
 

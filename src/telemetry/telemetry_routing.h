@@ -53,7 +53,7 @@ public:
   // window keeps, and observers (the command-line poll) see the stored record.
   std::function<void(std::uint32_t retention)> noteCapacityRetention;
   std::function<void(int slot, const TelemetryRecord&)> recordStored;
-  // answerStored and badFrame are called from here.
+  // answerStored, badFrame and plainAnswer are called from here.
   SlotEvents events;
 
 private:

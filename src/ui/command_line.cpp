@@ -13,8 +13,10 @@ struct Parser {
   QCommandLineOption dataDir{QStringList{QStringLiteral("data-dir")},
                              QStringLiteral("Folder for ParaSeting.ini, BMSAdjust.ini and the folders of logs and "
                                             "records (Data, Info, DataAccess, ...). Default: the folder of the "
-                                            "executable. Version.dat and ParaRecord.dat are always read from the "
-                                            "current directory."),
+                                            "executable when it is writable, else the user's data folder "
+                                            "(~/.local/share/bmsmon). Version.dat and ParaRecord.dat are read from "
+                                            "the current directory, or from that folder when the current directory "
+                                            "is not writable. The information log says where the files are."),
                              QStringLiteral("DIR")};
   QCommandLineOption screenshot{QStringList{QStringLiteral("screenshot")},
                                 QStringLiteral("Save a PNG picture of the window shortly after start, then close."),
@@ -34,10 +36,9 @@ struct Parser {
 
 } // namespace
 
-CommandLine parseCommandLine(const QStringList& arguments, const QString& executableFolder) {
+CommandLine parseCommandLine(const QStringList& arguments) {
   Parser p;
   CommandLine out;
-  out.dataDir = toPath(executableFolder);
   if (!p.parser.parse(arguments)) {
     out.error = p.parser.errorText();
     return out;

@@ -1,6 +1,7 @@
 // bmsmon: the window.
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +19,7 @@ int main(int argc, char** argv) {
   bms::ui::CommandLine options;
   {
     QCoreApplication probe(argc, argv);
-    options = bms::ui::parseCommandLine(probe.arguments(), QCoreApplication::applicationDirPath());
+    options = bms::ui::parseCommandLine(probe.arguments());
     if (options.help) {
       std::fputs(bms::ui::commandLineHelp().toLocal8Bit().constData(), stdout);
       return 0;
@@ -32,12 +33,18 @@ int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
   std::error_code ec;
   const std::filesystem::path working = std::filesystem::current_path(ec);
+  std::optional<std::filesystem::path> dataDir;
+  if (options.dataDir) dataDir = std::filesystem::absolute(*options.dataDir, ec);
+  const bms::app::FolderChoice folders = bms::app::chooseFolders(
+      dataDir, bms::ui::toPath(QCoreApplication::applicationDirPath()), working,
+      bms::ui::toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)), bms::app::folderWritable);
   bms::link::SystemClock clock;
-  bms::ui::MainForm window(bms::app::AppFolders(std::filesystem::absolute(options.dataDir, ec), working), clock);
+  bms::ui::MainForm window(folders.folders, clock);
   application.logError = [&window](const std::string& message) {
     window.state().infoLog().note("Unhandled error: " + message, bms::link::colour::kFailure);
   };
   window.start();
+  window.state().infoLog().note(folders.note, bms::link::colour::kGreen);
   window.showPlaced();
 
   if (options.screenshot) {

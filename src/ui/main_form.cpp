@@ -103,6 +103,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  backend_.onRefused = [this](const std::string& why) { recovery_.refused(why); };
   recovery_.reopen = [this] {
     backend_.findSameAdapter = true;
     auto error = state_.session().openPort();

@@ -49,8 +49,15 @@ std::optional<std::string> PortBackend::Routed::open(const std::string& name, in
   close();
   if (name == kSimulatorName) return backend.simulator_.open(name, baud);
   if (link::ReplayPort::isReplayName(name)) return backend.replay_.open(name, baud);
-  if (backend.findSameAdapter && backend.identity_.name == name)
-    return backend.device_.open(serial::locateAdapter(backend.identity_), baud);
+  if (backend.findSameAdapter && backend.identity_.name == name) {
+    // Only the same line: the adapter wherever it is now, a link made again; never a stranger's.
+    const serial::Reopen found = serial::locateAdapter(backend.identity_);
+    if (!found.refusal.empty() && backend.onRefused) backend.onRefused(found.refusal);
+    if (!found.device) return found.refusal.empty() ? name + " is not back" : found.refusal;
+    auto error = backend.device_.open(*found.device, baud);
+    if (!error) backend.identity_ = serial::reidentify(backend.identity_, *found.device);
+    return error;
+  }
   auto error = backend.device_.open(name, baud);
   if (!error) backend.identity_ = serial::identifyAdapter(name);
   return error;

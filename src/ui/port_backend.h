@@ -47,9 +47,11 @@ public:
   bool capturing() const { return tap_.capturing(); }
   std::function<void(const std::string& message)> onCaptureStopped;
   link::ReplayPort& replay() { return replay_; }
-  // Set around a reopen after a loss: a device name then stands for the adapter that was open under
-  // it, wherever that adapter is now.
+  // Set around a reopen after a loss: a device name then stands for the line that was open under it
+  // (the adapter wherever it is now, a link only when made again), never another that took its
+  // place; onRefused says which stranger holds it.
   bool findSameAdapter = false;
+  std::function<void(const std::string& why)> onRefused;
 
   bool simulatorOpen() const { return simulator_.isOpen(); }
   sim::Bus& simulatorBus() { return bus_; }

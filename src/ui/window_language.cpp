@@ -49,6 +49,16 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "Serial port lost: %1 (%2)",
     "Serial port lost: %1",
     "Error opening serial port %1: %2",
+    // the way out of a port that does not open, one sentence after another: the sentences that come
+    // last first, so that the one before them is a part
+    "%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a "
+    "braille display, remove it (sudo apt remove brltty) and plug the adapter in again.",
+    "%1 ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, and "
+    "install the udev rule that makes it leave them alone (see the README).",
+    "%1 It is in use by %2.",
+    "%1 Only its owner %2 may open it.",
+    "%1 This user was added to group %2 after logging in: log out and log in again.",
+    "%1 Only members of group %2 may open it: run sudo usermod -aG %2 $USER, then log out and log in again.",
     "Reconnecting to %1 stopped",
     "Reconnecting to %1... %2 s",
     "%1 cannot be used (%2)",
@@ -79,6 +89,8 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "%1 of %2 alarm records arrived; the transfer stopped.",
     "\"%1\" is not a valid integer value.",
     "'%1' is not a valid integer value",
+    // before the statistics alone, which it extends
+    "%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)",
     "requests %1, answers %2, timeouts %3, bad frames %4, last %5",
     "Module [%1]   Serial Number:  %2",
     "Module [%1]   Serial Number:", // no serial number yet

@@ -52,6 +52,13 @@ TEST(DamagedFiles, StartUpAndCloseRunOnTheDefaultsAndNameTheFile) {
       });
       const bool problem = bad.kind == std::string("folder") || bad.kind == std::string("unreadable");
       EXPECT_EQ(named, problem || !target.binaryByNature) << what;
+      if (target.name == std::string("BMSAdjust.ini")) {
+        // The status line is written over soon; the information log keeps what was wrong.
+        const auto& lines = window->infoLog().pane().lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
+          return l.text.find("BMSAdjust.ini cannot be used") != std::string::npos;
+        })) << what;
+      }
 
       EXPECT_EQ(window->session().settings.portName, "COM1") << what;
       if (window->edition().value() == 0) { // the huge Version.dat starts with 0xC7: no edition, no points

@@ -167,5 +167,22 @@ TEST(KbFile, BackupOfTheLastReadCoefficients) {
   EXPECT_EQ((*values)[24], -41);
 }
 
+// A file made from a read block holds the module's first temperature gain and 10000 for the other
+// three, whatever the module keeps there: the places a Save from the grids fills the same way.
+TEST(KbFile, ReadBlockKeepsOneTemperatureGainAsTheGridsSaveDoes) {
+  for (const Layout layout : {Layout::SixPoint, Layout::FivePoint}) {
+    CoefficientBlock block;
+    block.temperatureGains = {10011, 10022, 10033, 10044, 10055, 10066, 10077, 10088};
+    const std::vector<long long> values = valuesOf(block, layout);
+    ASSERT_EQ(values.size(), valueCount(layout));
+    const std::vector<long long> temperatures(values.end() - 4, values.end());
+    EXPECT_EQ(temperatures, (std::vector<long long>{10011, 10000, 10000, 10000}));
+
+    CalibrationGrids grids;
+    showBlock(grids, block, layout);
+    EXPECT_EQ(valuesToWrite(grids, layout), values) << "the grids' Save writes the same file";
+  }
+}
+
 } // namespace
 } // namespace bms::calibration

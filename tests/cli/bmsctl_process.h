@@ -19,7 +19,8 @@ namespace bms::test {
 
 class BmsctlProcess {
 public:
-  explicit BmsctlProcess(const std::vector<std::string>& args) {
+  // With `stdoutFile` the child's standard output goes to that file (e.g. /dev/full) instead of a pipe.
+  explicit BmsctlProcess(const std::vector<std::string>& args, const char* stdoutFile = nullptr) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0) return;
     if (pipe(errPipe) != 0) {
@@ -29,7 +30,8 @@ public:
     }
     pid_ = fork();
     if (pid_ == 0) {
-      dup2(outPipe[1], STDOUT_FILENO);
+      const int toFile = stdoutFile ? open(stdoutFile, O_WRONLY) : -1;
+      dup2(toFile >= 0 ? toFile : outPipe[1], STDOUT_FILENO);
       dup2(errPipe[1], STDERR_FILENO);
       for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
       std::vector<char*> argv;
@@ -88,6 +90,14 @@ public:
   std::string firstLine(int ms = kStartMs) {
     waitFor([](const std::string& o) { return o.find('\n') != std::string::npos; }, ms);
     return out_.substr(0, out_.find('\n'));
+  }
+
+  // Stops reading the child's standard output, as `| head` does once it has its lines: the child's
+  // next write finds no reader.
+  void closeOut() {
+    if (outFd_ < 0) return;
+    close(outFd_);
+    outFd_ = -1;
   }
 
   // Signals the child and waits for it to end.

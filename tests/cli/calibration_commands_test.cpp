@@ -75,6 +75,17 @@ TEST(BmsctlKb, WriteTakesABackupFirstAndRefusesAShortFile) {
   EXPECT_EQ(refused.code, 2);
   EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
   EXPECT_EQ(filesIn(dir.path() / "KB").size(), 1u);
+
+  // A folder or a missing file is named for what it is, before the port is opened.
+  const std::vector<std::pair<std::string, std::string>> notFiles = {
+      {(dir.path() / "KB").string(), " is a folder, not a coefficient file"},
+      {(dir.path() / "none.kb").string(), "no such file: "},
+  };
+  for (const auto& [path, reason] : notFiles) {
+    const Outcome o = bmsctl({"kb", "write", path, "--port", "SIM"});
+    EXPECT_EQ(o.code, 2) << path;
+    EXPECT_NE(o.err.find(reason), std::string::npos) << o.err;
+  }
 }
 
 TEST(BmsctlCalibrate, VoltageGainsFromTheSample) {

@@ -37,6 +37,7 @@ TEST(Bmsctl, MistakesGiveOneLineAndExitCodeTwo) {
       {"sim", "--modules", "9-3"}, {"login", "--port"},
       {"sim", "--faults", "late=2"}, {"sim", "--faults", "split"}, {"sim", "--faults", "bogus=0.1"},
       {"sim", "--faults", "late=0.1x"}, {"sim", "--faults", "bad-checksum=0.6,late=0.6"},
+      {"sim", "--plain-reply", "--serial-reply"},
   };
   for (const auto& words : mistakes) {
     const Outcome o = bmsctl(words);

@@ -33,7 +33,8 @@ TEST(EndToEnd, LoginToTheSimulatorThroughAPseudoTerminal) {
 TEST(EndToEnd, PollAndScanTheSimulatorThroughAPseudoTerminal) {
   bms::test::TempDir dir;
   const std::string link = (dir.path() / "bus").string();
-  BmsctlProcess sim({"sim", "--modules", "2,3,5", "--baud", "115200", "--link", link, "--serial-reply"});
+  // The simulator answers with the serial numbers by default, as the built-in bus SIM does.
+  BmsctlProcess sim({"sim", "--modules", "2,3,5", "--baud", "115200", "--link", link});
   ASSERT_NE(sim.firstLine().find("\"port\""), std::string::npos);
 
   const auto [pollCode, polled, pollErr] =
@@ -71,4 +72,17 @@ TEST(EndToEnd, PollFindsEveryModuleOfTheSimulatorAtLowBaud) {
   EXPECT_EQ(polled.find("\"lost\""), std::string::npos) << polled;
   for (const char* serial : {"SIM-BMS-000000000002", "SIM-BMS-000000000003"})
     EXPECT_NE(polled.find(serial), std::string::npos) << polled;
+}
+
+// --plain-reply: the modules answer with 0x83, which polling reports with the code it got.
+TEST(EndToEnd, PlainReplyModulesAreReportedWithTheirAnswer) {
+  bms::test::TempDir dir;
+  const std::string link = (dir.path() / "bus").string();
+  BmsctlProcess sim({"sim", "--modules", "4", "--baud", "115200", "--link", link, "--plain-reply"});
+  ASSERT_NE(sim.firstLine(5000).find("\"port\""), std::string::npos);
+  const auto [code, polled, err] =
+      runBmsctl({"--port", link, "--baud", "115200", "poll", "--modules", "4", "--period", "0", "--count", "1"});
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_EQ(polled, "{\"address\":4,\"answer\":\"0x83\",\"lost\":true}\n");
+  EXPECT_NE(err.find("--plain-reply"), std::string::npos) << err;
 }

@@ -13,6 +13,7 @@
 
 #include "cli/run_bmsctl.h"
 #include "link/private_profile.h"
+#include "support/bad_files.h"
 #include "support/temp_dir.h"
 #include "fleet/database_forwarder.h"
 #include "recordlog/database_log.h"
@@ -160,6 +161,16 @@ TEST_F(HistoryCommandTest, RefusesWhatItCannotAnswer) {
     EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "elsewhere")); // reading never makes a database
+
+  // Settings that cannot be read: the reason, not only that no server is named.
+  for (const test::BadFile& bad : test::badFiles()) {
+    test::TempDir damaged;
+    if (!bad.make(damaged.path() / "ParaSeting.ini")) continue; // running as root: every file is readable
+    const auto result = test::bmsctl({"history", "--data-dir", damaged.path().string(), "--server"});
+    EXPECT_EQ(result.code, kExitError) << bad.kind;
+    EXPECT_NE(result.err.find("no database server: ParaSeting.ini cannot be used ("), std::string::npos)
+        << bad.kind << ": " << result.err;
+  }
 }
 
 // With a PostgreSQL server named by BMS_TEST_PGHOST, BMS_TEST_PGPORT, BMS_TEST_PGDATABASE and

@@ -1,4 +1,4 @@
-// bmsctl poll as an unattended station: without a count it polls until SIGINT or SIGTERM, then ends
+// bmsctl poll as an unattended station: without a count it polls until SIGINT, SIGTERM or SIGHUP, then ends
 // cleanly: the exchange in progress finished, every record logged, the rows still waiting for the
 // server counted on stderr, exit code 0.
 
@@ -26,7 +26,7 @@ long long msSince(Clock::time_point start) {
 int lineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(Station, StopsCleanlyOnASignal) {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     TempDir dir;
     // Port 1 of the loopback address refuses: every row stays in the outbox.
@@ -49,6 +49,32 @@ TEST(Station, StopsCleanlyOnASignal) {
     EXPECT_NE(poll.err().find("bmsctl: " + std::to_string(records.size()) + " rows still wait in the outbox of "),
               std::string::npos)
         << poll.err();
+  }
+}
+
+// Standard output that fails ends polling as a signal does, with exit code 2 and one line saying so,
+// after every record polled is logged: its reader gone (| head, SIGPIPE) or a full disk.
+TEST(Station, StandardOutputThatFailsStopsPollingAndEveryRecordIsLogged) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "/dev/full" : "closed pipe");
+    TempDir dir;
+    BmsctlProcess poll({"--port", "SIM", "--data-dir", dir.path().string(), "poll", "--modules", "1-8", "--period", "0"},
+                       full ? "/dev/full" : nullptr);
+    if (!full) {
+      ASSERT_TRUE(poll.waitFor([](const std::string& out) { return lineCount(out) >= 2; }, 10'000)) << poll.err();
+      poll.closeOut();
+    }
+    EXPECT_EQ(poll.finish(30'000), 2) << poll.err();
+    const std::string prefix = "bmsctl: cannot write to standard output (";
+    ASSERT_EQ(poll.err().rfind(prefix, 0), 0u) << poll.err();
+    EXPECT_EQ(lineCount(poll.err()), 1) << poll.err();
+    EXPECT_NE(poll.err().find(full ? "No space left on device" : "Broken pipe"), std::string::npos) << poll.err();
+    const std::size_t at = poll.err().find("polling stopped after ");
+    ASSERT_NE(at, std::string::npos) << poll.err();
+    const long long polled = std::stoll(poll.err().substr(at + std::strlen("polling stopped after ")));
+    EXPECT_GE(polled, 1);
+    EXPECT_EQ(static_cast<long long>(csvRecordLines(dir.path())), polled);
+    EXPECT_EQ(databaseValue(dir.path(), "SELECT COUNT(*) FROM MoreModule"), polled);
   }
 }
 

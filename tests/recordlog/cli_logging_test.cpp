@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "support/silent_server.h"
+#include "ui/pty_bus.h"
 #include "support/temp_dir.h"
 #include "fleet/database_forwarder.h"
 #include "recordlog/log_row.h"
@@ -85,6 +86,32 @@ TEST(BmsctlRecordLog, PollLogsEveryStoredRecordToMoreModule) {
     expectSameRecord(run.json[i], lines[i], rows[i], LogTable::MoreModule);
   }
   EXPECT_FALSE(std::filesystem::exists(dataAccess / "NoModule.csv"));
+}
+
+// Modules that answer the poll with 0x83 (no serial number) answered: each request says so, one line
+// on stderr says why nothing is stored, and their NoModule rows name the module that answered.
+TEST(BmsctlRecordLog, AnswersWithoutTheSerialNumberAreToldAndLoggedWithTheirAddress) {
+  ui::test::PtyBus bus(sim::Bus::defaultModules({2, 5})); // answering 0x83
+  test::TempDir dir;
+  const CommandRun run = bmsctl({"--port", bus.path(), "--baud", "115200", "--data-dir", dir.path().string(), "poll",
+                                 "--modules", "2,5", "--period", "0", "--count", "2"});
+  EXPECT_EQ(run.code, 1) << run.err;
+  ASSERT_EQ(run.json.size(), 4u);
+  const int addresses[] = {2, 5, 2, 5};
+  for (std::size_t i = 0; i < run.json.size(); ++i)
+    EXPECT_EQ(run.json[i], (QJsonObject{{"address", addresses[i]}, {"lost", true}, {"answer", "0x83"}})) << i;
+  const std::string note = "bmsctl: module 2 answered the live query with 0x83, without its serial number: parallel "
+                           "polling stores only answers with the serial number (0x92)";
+  EXPECT_EQ(run.err.rfind(note, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("0x83", note.size()), std::string::npos) << "said once: " << run.err;
+
+  const auto dataAccess = dir.path() / "DataAccess";
+  EXPECT_EQ(dataLines(dataAccess / "NoModule.csv").size(), 4u);
+  auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
+  const auto rows = db.rows("SELECT Address FROM NoModule ORDER BY rowid");
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i][0].toInt(), addresses[i]) << i;
+  EXPECT_FALSE(std::filesystem::exists(dataAccess / "MoreModule.csv"));
 }
 
 TEST(BmsctlRecordLog, TelemetryLogsTheAnswerAsTheSingleModuleQueryDoes) {

@@ -2,7 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
+#include <sstream>
+#include <thread>
 
 #include "support/temp_dir.h"
 #include "recordlog/csv_log.h"
@@ -114,6 +117,11 @@ TEST_F(CsvLogTest, ExistingFileGetsOnlyTheDataLines) {
     EXPECT_EQ(result.outcome, CsvLog::Outcome::Appended) << result.error;
     EXPECT_EQ(readFile(folder.path() / "SingleModule.csv"), c.kept + line + "\r\n" + line + "\r\n");
   }
+  // An empty file (left by another program) is a file without its header yet.
+  test::TempDir folder;
+  test::writeFile(folder.path() / "SingleModule.csv", "");
+  EXPECT_EQ(CsvLog(folder.path()).append(LogTable::SingleModule, {line}).outcome, CsvLog::Outcome::Created);
+  EXPECT_EQ(readFile(folder.path() / "SingleModule.csv"), kSerialHeader + line + "\r\n");
 }
 
 TEST(CsvLogFailure, OutcomeAndMessageAndNoFile) {
@@ -195,7 +203,42 @@ TEST(CsvLogFailure, ANewFileThatCannotBeWrittenWholeIsNotLeftBehind) {
     ASSERT_TRUE(limit.active());
     EXPECT_EQ(log.append(LogTable::NoModule, {"x,"}).outcome, CsvLog::Outcome::BuildFailed);
   }
-  EXPECT_FALSE(std::filesystem::exists(log.path(LogTable::NoModule)));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "neither the file nor a draft of it is left";
+}
+
+// Writers of their own on one fresh folder (a service and a manual run, each with its CsvLog),
+// started together: the file is created once, with its header as the first line, and every line of
+// every writer follows it whole.
+TEST(CsvLogSharedFolder, TwoWritersCreateTheFileOnceWithItsHeaderFirst) {
+  constexpr int kRounds = 150, kWriters = 3, kLines = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    test::TempDir dir;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      writers.emplace_back([&, w] {
+        CsvLog log(dir.path());
+        ++ready;
+        while (ready < kWriters) std::this_thread::yield();
+        for (int i = 0; i < kLines; ++i)
+          log.append(LogTable::MoreModule, {csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, std::to_string(w)))});
+      });
+    }
+    for (auto& t : writers) t.join();
+
+    std::istringstream lines(readFile(dir.path() / "MoreModule.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line, '\n'));
+    ASSERT_EQ(line + "\n", kSerialHeader) << "round " << round;
+    int data = 0;
+    while (std::getline(lines, line, '\n')) {
+      EXPECT_EQ(line.rfind(std::string(kTime) + ",", 0), 0u) << "round " << round << ": " << line;
+      ++data;
+    }
+    ASSERT_EQ(data, kWriters * kLines) << "round " << round;
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1)
+        << "no draft left behind";
+  }
 }
 
 } // namespace

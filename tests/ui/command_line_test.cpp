@@ -25,23 +25,23 @@ TEST(CommandLine, DataDirScreenshotHelpAndErrors) {
     bool error;
   };
   const Case cases[] = {
-      {{"bmsmon"}, "/opt/bms", "", false, false},
+      {{"bmsmon"}, "", "", false, false},
       {{"bmsmon", "--data-dir", "/tmp/station 2"}, "/tmp/station 2", "", false, false},
       {{"bmsmon", "--data-dir=rel/dir"}, "rel/dir", "", false, false},
-      {{"bmsmon", "--screenshot", "w.png"}, "/opt/bms", "w.png", false, false},
-      {{"bmsmon", "--help"}, "/opt/bms", "", true, false},
-      {{"bmsmon", "-h"}, "/opt/bms", "", true, false},
-      {{"bmsmon", "--data-dir"}, "/opt/bms", "", false, true},
-      {{"bmsmon", "--data-dir", ""}, "/opt/bms", "", false, true},
-      {{"bmsmon", "--port", "SIM"}, "/opt/bms", "", false, true},
-      {{"bmsmon", "extra"}, "/opt/bms", "", false, true},
+      {{"bmsmon", "--screenshot", "w.png"}, "", "w.png", false, false},
+      {{"bmsmon", "--help"}, "", "", true, false},
+      {{"bmsmon", "-h"}, "", "", true, false},
+      {{"bmsmon", "--data-dir"}, "", "", false, true},
+      {{"bmsmon", "--data-dir", ""}, "", "", false, true},
+      {{"bmsmon", "--port", "SIM"}, "", "", false, true},
+      {{"bmsmon", "extra"}, "", "", false, true},
   };
   for (const Case& c : cases) {
-    const CommandLine got = parseCommandLine(c.args, "/opt/bms");
+    const CommandLine got = parseCommandLine(c.args);
     const std::string what = c.args.join(' ').toStdString();
     EXPECT_EQ(got.error.isEmpty(), !c.error) << what << ": " << got.error.toStdString();
     if (c.error) continue;
-    EXPECT_EQ(got.dataDir, std::filesystem::path(c.dataDir)) << what;
+    EXPECT_EQ(got.dataDir.value_or(std::filesystem::path()), std::filesystem::path(c.dataDir)) << what;
     EXPECT_EQ(got.screenshot.value_or(std::filesystem::path()), std::filesystem::path(c.screenshot)) << what;
     EXPECT_EQ(got.help, c.help) << what;
   }
@@ -50,7 +50,7 @@ TEST(CommandLine, DataDirScreenshotHelpAndErrors) {
 TEST(CommandLine, HelpNamesTheOptionsAndTheDefaultFolder) {
   const QString help = commandLineHelp();
   EXPECT_TRUE(help.contains("--data-dir <DIR>"));
-  EXPECT_TRUE(help.contains("folder of the executable"));
+  EXPECT_TRUE(help.contains("folder of the") && help.contains("data folder"));
   EXPECT_TRUE(help.contains("--screenshot <FILE>"));
   EXPECT_TRUE(help.contains("--help"));
 }

@@ -1,5 +1,5 @@
 // Drives the window as a user does on a bus of 64 modules behind a serial port (for example
-// `bmsctl sim --modules 1-64 --baud 115200 --link /tmp/BUS --serial-reply`), with the real
+// `bmsctl sim --modules 1-64 --baud 115200 --link /tmp/BUS`), with the real
 // message boxes: Open Port, parallel mode, "Auto GetAddress", Yes, OK on the result, "Confirm",
 // "Execute", Yes; then polls for SECONDS and saves a picture of the run-state page. Every box is
 // clicked after it has been open for 400 ms. Prints the boxes, the polls and the largest gap

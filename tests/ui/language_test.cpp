@@ -225,10 +225,26 @@ TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
       {Language::Chinese, "Database server db.example:5432 is reachable again.", "数据库服务器 db.example:5432 已恢复连接。"},
       {Language::Chinese, "Fail to open record file!", "打开记录文件失败！"},
       {Language::Chinese, "something a module sent", "something a module sent"},
+      // a port that does not open: the way out, one sentence after another; what the system says stays
+      {Language::Chinese,
+       "Error opening serial port /dev/ttyUSB0: Permission denied. Only members of group dialout may open it: run "
+       "sudo usermod -aG dialout $USER, then log out and log in again.",
+       "打开串口 /dev/ttyUSB0 出错：Permission denied. 只有 dialout 组的成员可以打开它：请运行 sudo usermod -aG dialout "
+       "$USER，然后注销并重新登录。"},
+      {Language::Chinese,
+       "Error opening serial port /dev/ttyUSB0: Device or resource busy. It is in use by ModemManager (pid 612). "
+       "ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, and "
+       "install the udev rule that makes it leave them alone (see the README).",
+       "打开串口 /dev/ttyUSB0 出错：Device or resource busy. 它正被 ModemManager (pid 612) 占用。 ModemManager "
+       "会在串口适配器插入后的几秒内探测它：请稍候再试，并安装让 ModemManager 不再处理这些适配器的 udev 规则（见 README）。"},
+      {Language::Chinese,
+       "requests 4, answers 0, timeouts 0, bad frames 0, last -; answers without serial number (0x83) 4: parallel "
+       "polling stores only answers with it (0x92)",
+       "请求 4，应答 0，超时 0，错误报文 0，最近 -；无序列号的应答（0x83）4 次：多模块轮询只保存带序列号的应答（0x92）"},
   };
   for (const Case& c : cases) {
     choose(c.language);
-    EXPECT_EQ(tx(QString::fromUtf8(c.specified)), QString::fromUtf8(c.shown)) << c.specified;
+    EXPECT_EQ(tx(QString::fromUtf8(c.specified)).toStdString(), c.shown) << c.specified;
   }
   // A file dialog's filter: the description translated, the pattern kept; the buttons of a box.
   choose(Language::Chinese);

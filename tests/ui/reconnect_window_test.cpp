@@ -3,6 +3,9 @@
 // the port again by itself and logs in to the same module. The port button stops the trying.
 
 #include <QApplication>
+#include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "link/system_clock.h"
 #include "support/device_hold.h"
@@ -71,6 +74,36 @@ TEST_F(ReconnectWindowTest, ThePortButtonStopsTheTrying) {
   EXPECT_FALSE(state().linkState().portOpen) << "nothing tries any more";
   button("TB_COMSwitch")->click(); // the button opens the port again as before
   EXPECT_TRUE(state().linkState().portOpen);
+}
+
+// A link left behind by a bus that went away leads to another program's terminal once the system
+// hands its number out again: the window does not open it, says so once in the information log, and
+// opens the line when the link is made again.
+TEST_F(ReconnectWindowTest, ALinkLeftBehindIsNotFollowedToAnotherProgramsTerminal) {
+  link = (dir.path() / "bus").string();
+  bus = std::make_unique<PtyBus>();
+  const std::string device = bus->path();
+  std::filesystem::create_symlink(device, link); // a link of its own: it stays when the bus goes
+  startWindow(link);
+  button("TB_COMSwitch")->click();
+  ASSERT_TRUE(state().linkState().portOpen);
+  bus->stop();
+  ASSERT_TRUE(waitUntil([&] { return window->recovery().active(); }));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(50)); // a later clock tick for the stranger
+  std::vector<std::unique_ptr<PtyBus>> strangers;
+  for (int i = 0; i < 16 && (strangers.empty() || strangers.back()->path() != device); ++i)
+    strangers.push_back(std::make_unique<PtyBus>());
+  if (strangers.back()->path() != device) GTEST_SKIP() << "the system did not hand out " << device << " again";
+  const QString refusal = QString::fromStdString("Not reconnected to " + link + ": " + link + " still leads to " + device);
+  ASSERT_TRUE(waitUntil([&] { return text("RE_Info").contains(refusal); }, 3000)) << text("RE_Info").toStdString();
+  waitUntil([] { return false; }, 1200);
+  EXPECT_FALSE(state().linkState().portOpen) << "another program's terminal was opened";
+  EXPECT_EQ(text("RE_Info").count(refusal), 1);
+
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(strangers.front()->path(), link);
+  ASSERT_TRUE(waitUntil([&] { return state().linkState().portOpen; }, 3000)) << status()->text().toStdString();
 }
 
 // Parallel polling through an outage of the simulated bus: requests meanwhile time out and are

@@ -116,6 +116,28 @@ TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
   EXPECT_EQ(poll().sent, sent);
 }
 
+// A module that answers the poll with 0x83 (no serial number) is shown but never stored: the
+// information log says why once, and its picture's tool tip says so with the count.
+TEST_F(TelemetryWindowTest, AModuleAnsweringWithoutItsSerialNumberIsExplainedOnce) {
+  startWindow();
+  openPort();
+  toParallel();
+  addressAndSelect({1, 2});
+  window->portBackend().simulatorBus().module(2)->setSerialReply(false);
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(tickUntil([&] { return state().telemetry().statistics.slot(1).plainAnswers >= 2; }, 1500));
+
+  const QString info = text("RE_Info");
+  const QString note = QString::fromStdString(app::polling_hint::plainAnswer(2));
+  EXPECT_EQ(info.count(note), 1) << info.toStdString();
+  EXPECT_FALSE(info.contains(QString::fromStdString(app::polling_hint::plainAnswer(1))));
+  EXPECT_TRUE(state().telemetry().table.record(1).recordTime.empty()) << "never stored";
+  EXPECT_TRUE(picture(1)->toolTip().contains("answers without serial number (0x83) ")) << picture(1)->toolTip().toStdString();
+  EXPECT_FALSE(picture(0)->toolTip().contains("0x83")) << picture(0)->toolTip().toStdString();
+  allQuery()->click();
+}
+
 // Polling back to back moves the address on with every answer, faster than anyone reads it: the
 // box follows at most every kAddressFollowMs, and shows the address polled last once polling stops.
 TEST_F(TelemetryWindowTest, AtLineSpeedTheAddressBoxFollowsAtABoundedRate) {

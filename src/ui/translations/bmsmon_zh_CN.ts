@@ -2335,6 +2335,34 @@
         <source>Fail to build record file!</source>
         <translation>创建记录文件失败！</translation>
     </message>
+    <message>
+        <source>%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)</source>
+        <translation>%1；无序列号的应答（0x83）%2 次：多模块轮询只保存带序列号的应答（0x92）</translation>
+    </message>
+    <message>
+        <source>%1 Only members of group %2 may open it: run sudo usermod -aG %2 $USER, then log out and log in again.</source>
+        <translation>%1 只有 %2 组的成员可以打开它：请运行 sudo usermod -aG %2 $USER，然后注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>%1 This user was added to group %2 after logging in: log out and log in again.</source>
+        <translation>%1 此用户是在登录之后才加入 %2 组的：请注销并重新登录。</translation>
+    </message>
+    <message>
+        <source>%1 Only its owner %2 may open it.</source>
+        <translation>%1 只有其所有者 %2 可以打开它。</translation>
+    </message>
+    <message>
+        <source>%1 It is in use by %2.</source>
+        <translation>%1 它正被 %2 占用。</translation>
+    </message>
+    <message>
+        <source>%1 ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, and install the udev rule that makes it leave them alone (see the README).</source>
+        <translation>%1 ModemManager 会在串口适配器插入后的几秒内探测它：请稍候再试，并安装让 ModemManager 不再处理这些适配器的 udev 规则（见 README）。</translation>
+    </message>
+    <message>
+        <source>%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a braille display, remove it (sudo apt remove brltty) and plug the adapter in again.</source>
+        <translation>%1 brltty 正在运行，会把许多 USB 串口适配器（CH340、CP210x）当作盲文显示器占用：如不使用盲文显示器，请卸载它（sudo apt remove brltty），然后重新插入适配器。</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

@@ -24,6 +24,10 @@ TEST(LinkStatistics, CountsAndRoundTripMakeTheTooltip) {
   EXPECT_EQ(s.slot(5).lastRoundTripMs, 42);
   EXPECT_EQ(s.tooltip(5), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms");
   EXPECT_EQ(s.slot(4), SlotStatistics{}) << "other slots untouched";
+  s.plainAnswer(5);
+  s.plainAnswer(5);
+  EXPECT_EQ(s.tooltip(5), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms; answers without serial "
+                          "number (0x83) 2: parallel polling stores only answers with it (0x92)");
 }
 
 TEST(LinkStatistics, RoundTripRunsFromTheRequestEvenPastATimeout) {
