@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recordlog/database_log.h"
+#include "fleet/forward_status.h"
 #include "fleet/server_schema.h"
 #include "recordlog/sql_text.h"
 
@@ -163,9 +164,24 @@ bool DatabaseForwarder::connect(std::string& error) {
   const std::string options =
       "-c statement_timeout=" + std::to_string(kStatementTimeoutMs) + " -c client_min_messages=warning";
   if (!server_.open(settings_, options, error)) return false;
-  if (ensureServerSchema(server_, error)) return true;
-  server_.close();
-  return false;
+  if (!checkServerSchema(server_, error)) {
+    server_.close();
+    return false;
+  }
+  newLink_ = true;
+  noteLink(server_.security());
+  return true;
+}
+
+// For bmsctl forward-status: how the link of the latest connection stands.
+void DatabaseForwarder::noteLink(const LinkSecurity& link) {
+  QSqlQuery q(QSqlDatabase::database(recordlog::qs(localConnection_), false));
+  if (!q.prepare("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, ?), (?, ?)")) return;
+  q.addBindValue(recordlog::qs(kMetaLinkEncrypted));
+  q.addBindValue(link.encrypted ? "1" : "0");
+  q.addBindValue(recordlog::qs(kMetaLink));
+  q.addBindValue(QString::fromStdString(link.text));
+  q.exec();
 }
 
 long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string& error) {
@@ -215,7 +231,10 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
   std::vector<const char*> params = {sourceId_.c_str(), station_.c_str()};
   for (const std::string& array : arrays) params.push_back(array.c_str());
   // One statement: the server holds the whole batch or none of it.
-  if (!server_.exec(serverInsertSql(table), params, kStatementTimeoutMs, error)) return -1;
+  if (!server_.exec(serverInsertSql(table), params, kStatementTimeoutMs, error)) {
+    error = plainReason(settings_, station_, error);
+    return -1;
+  }
   // Should this fail, the rows go again later and the server's key drops them as duplicates.
   if (!markEntries(local, ids, 1, error)) return -1;
   return static_cast<long long>(ids.size());
@@ -267,6 +286,8 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   }
   round.ok = ok;
   round.caughtUp = ok && !more;
+  if (ok && newLink_) round.link = server_.security();
+  newLink_ = false;
   round.pending = pendingRows();
   if (!ok) {
     round.error = error;

@@ -6,7 +6,7 @@
 // it is back. The server keys every row by (Source, LocalId), the local database's id and the outbox
 // entry, so a batch that reached the server but was not marked sent is never stored twice.
 //
-// One round (forwardNow) connects when needed (making sure of the server's tables, server_schema.h)
+// One round (forwardNow) connects when needed (checking that the server has the tables, server_schema.h)
 // and sends batches until nothing waits or the round's budget is spent. The time of the last forward
 // and the time and reason of the last failure are kept in the local table Meta (forward_status.h). Every wait is bounded: the connection by the connect timeout, each statement by
 // kStatementTimeoutMs, and all of them end at once when `stop` is set.
@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "recordlog/log_row.h"
@@ -41,6 +42,7 @@ public:
     std::size_t forwarded = 0;  // rows sent in this round
     std::size_t pending = 0;    // rows still waiting afterwards
     std::string error;          // why the round stopped, empty when ok
+    std::optional<LinkSecurity> link; // the round made a new connection, encrypted or not
   };
 
   // `database` is the local Data.db.
@@ -75,6 +77,7 @@ private:
   // Keep in Meta the time and reason of a failed round, and the time of one that went well.
   void noteFailure(const std::string& error);
   void noteSuccess();
+  void noteLink(const LinkSecurity& link);
 
   std::filesystem::path database_;
   ServerSettings settings_;
@@ -85,6 +88,7 @@ private:
   ServerConnection server_;
   // A round that went well notes it even without rows: the first one, and the first after a failure.
   bool noteNextSuccess_ = true;
+  bool newLink_ = false; // connected in the round under way
 };
 
 } // namespace bms::fleet
