@@ -103,10 +103,13 @@ read -r lagMax lagP99 lagP50 <<<"$(psqlq "SELECT round(max(l)::numeric, 2), roun
   round(percentile_cont(0.5) WITHIN GROUP (ORDER BY l)::numeric, 2)
   FROM (SELECT extract(epoch FROM ReceivedTime - RecordTime::timestamptz) AS l FROM MoreModule WHERE $ours) x" | tr '|' ' ')"
 left=$(cat "$work"/*.err | grep -c "still wait" || true)
+failures=$(cat "$work"/*.err | grep -c "Rows not forwarded" || true)
+firstFailure=$(cat "$work"/*.err | grep -m 1 "Rows not forwarded" | sed 's/.*(kept and sent later): //' || true)
 
 printf '%d stations, modules %s, period %s, %.1f s of polling, stopped by SIGTERM in %.1f s (exit codes %s)\n' \
   "$stations" "$modules" "$period" "$elapsed" "$stopS" "$(printf '%s ' "${codes[@]}" | tr -s ' ')"
 printf 'link of station 1: %s\n' "$("$bmsctl" forward-status --data-dir "$work/1" | sed -n 's/.*"link":\("[^"]*"\|null\).*/\1/p')"
+printf 'forwarding failures told by the stations: %d%s\n' "$failures" "${firstFailure:+ (first: $firstFailure)}"
 printf 'rows: %d logged locally, %d on the server (%d distinct), %d stations said rows were left\n' "$localRows" "$server" "$distinct" "$left"
 printf 'server took %s rows/s on average (from the start to the last row), %s rows/s in its busiest 5 s\n' \
   "$average" "$busiest"

@@ -194,12 +194,14 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
     select.setForwardOnly(true);
     if (!select.prepare(recordlog::qs(localSelectSql(table)))) {
       error = recordlog::errorText(select.lastError());
+      localFailed_ = true;
       return -1;
     }
     select.addBindValue(recordlog::qs(recordlog::tableName(table)));
     select.addBindValue(kBatchRows);
     if (!select.exec()) {
       error = recordlog::errorText(select.lastError());
+      localFailed_ = true;
       return -1;
     }
     const int columns = static_cast<int>(rowColumns(table));
@@ -216,7 +218,10 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
       }
     }
   }
-  if (!markEntries(local, gone, 2, error)) return -1;
+  if (!markEntries(local, gone, 2, error)) {
+    localFailed_ = true;
+    return -1;
+  }
   if (ids.empty()) return 0;
 
   const std::size_t perRow = rowColumns(table);
@@ -236,7 +241,10 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
     return -1;
   }
   // Should this fail, the rows go again later and the server's key drops them as duplicates.
-  if (!markEntries(local, ids, 1, error)) return -1;
+  if (!markEntries(local, ids, 1, error)) {
+    localFailed_ = true;
+    return -1;
+  }
   return static_cast<long long>(ids.size());
 }
 
@@ -266,7 +274,8 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   const bool hadConnection = connected();
   bool ok = false;
   bool more = false; // the last batch of a table was full: more rows may wait behind it
-  for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok; ++attempt) {
+  localFailed_ = false;
+  for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok && !localFailed_; ++attempt) {
     if (attempt > 0) disconnect();
     ok = connect(error);
     more = ok;
@@ -287,16 +296,21 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   round.ok = ok;
   round.caughtUp = ok && !more;
   if (ok && newLink_) round.link = server_.security();
-  newLink_ = false;
+  if (ok) newLink_ = false;
   round.pending = pendingRows();
-  if (!ok) {
+  if (localFailed_) {
+    // The local file was busy (the record writer holds it, or a checkpoint): the server is fine, and
+    // its connection is kept for the next round. The writer reports a file that stays unusable.
+    round.localFailed = true;
+    round.error = "the local database is busy: " + error;
+  } else if (!ok) {
     round.error = error;
     disconnect();
     noteFailure(error);
   } else if (round.forwarded == 0 && noteNextSuccess_) {
     noteSuccess(); // rows forwarded have noted it already
   }
-  noteNextSuccess_ = !ok;
+  if (!localFailed_) noteNextSuccess_ = !ok;
   return round;
 }
 

@@ -32,13 +32,14 @@ public:
   static constexpr int kBatchRows = 1'000;
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
-  static constexpr int kLocalBusyTimeoutMs = 200;
+  static constexpr int kLocalBusyTimeoutMs = 1'000; // the writer's transactions are short; a loaded machine slows them
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
     bool caughtUp = false;      // ok, and the last batch of every table was not full: the round saw
                                 // everything that waited when it looked
-    bool localFailed = false;   // the local database could not be read (the record writer reports it)
+    bool localFailed = false;   // the local database could not be read or was busy (the record writer
+                                // reports a file that stays unusable); the server connection is kept
     std::size_t forwarded = 0;  // rows sent in this round
     std::size_t pending = 0;    // rows still waiting afterwards
     std::string error;          // why the round stopped, empty when ok
@@ -88,7 +89,8 @@ private:
   ServerConnection server_;
   // A round that went well notes it even without rows: the first one, and the first after a failure.
   bool noteNextSuccess_ = true;
-  bool newLink_ = false; // connected in the round under way
+  bool newLink_ = false;     // connected and not yet told in a round that went well
+  bool localFailed_ = false; // the round under way failed on the local file
 };
 
 } // namespace bms::fleet
