@@ -153,6 +153,8 @@ TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
   EXPECT_TRUE(log.forwarding());
   EXPECT_NE(info.pane().text().find("Password key in [Database] is not used"), std::string::npos) << info.pane().text();
   EXPECT_EQ(info.pane().text().find("hunter2"), std::string::npos);
+  // Without verify-full the station says so at the start.
+  EXPECT_NE(info.pane().text().find("certificate is not fully checked"), std::string::npos) << info.pane().text();
 
   link::PrivateProfile none;
   none.parse("[Database]\r\nPort=5432\r\n");
