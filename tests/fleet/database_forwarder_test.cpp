@@ -541,6 +541,11 @@ TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
   EXPECT_EQ(serverRows(recordlog::LogTable::MoreModule), localRows(recordlog::LogTable::MoreModule));
   log.tick();
   EXPECT_NE(info.pane().text().find("reachable again"), std::string::npos) << info.pane().text();
+  // Each new link says whether it is encrypted: the first and the one after the restart.
+  const std::string pane = info.pane().text();
+  const auto first = pane.find(": the link is ");
+  ASSERT_NE(first, std::string::npos) << pane;
+  EXPECT_NE(pane.find(": the link is ", first + 1), std::string::npos) << pane;
 }
 
 } // namespace
