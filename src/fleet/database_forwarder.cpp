@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -80,7 +81,7 @@ std::string localSelectSql(recordlog::LogTable table) {
   if (recordlog::hasSerial(table)) sql += ", t." + std::string(recordlog::log_column::kSerial);
   for (const auto name : recordlog::log_column::kValues) sql += ", t." + std::string(name);
   sql += " FROM Outbox o LEFT JOIN " + std::string(recordlog::tableName(table)) +
-         " t ON t.rowid = o.RowId WHERE o.Sent = 0 AND o.TableName = ? ORDER BY o.Id LIMIT ?";
+         " t ON t.rowid = o.RowId WHERE o.Sent = 0 AND o.TableName = ? AND o.Id > ? ORDER BY o.Id LIMIT ?";
   return sql;
 }
 
@@ -120,6 +121,9 @@ DatabaseForwarder::DatabaseForwarder(std::filesystem::path database, ServerSetti
 
 DatabaseForwarder::~DatabaseForwarder() {
   disconnect();
+  // The record writer has finished by now, or soon will: a few more tries to mark what was sent.
+  for (int attempt = 0; attempt < kFinalMarkAttempts && QSqlDatabase::contains(recordlog::qs(localConnection_)) && !markSent(); ++attempt) {
+  }
   closeLocal();
 }
 
@@ -198,6 +202,7 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
       return -1;
     }
     select.addBindValue(recordlog::qs(recordlog::tableName(table)));
+    select.addBindValue(after_[static_cast<std::size_t>(table)]);
     select.addBindValue(kBatchRows);
     if (!select.exec()) {
       error = recordlog::errorText(select.lastError());
@@ -218,9 +223,10 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
       }
     }
   }
-  if (!markEntries(local, gone, 2, error)) {
-    localFailed_ = true;
-    return -1;
+  qlonglong& after = after_[static_cast<std::size_t>(table)];
+  if (!gone.empty()) {
+    after = std::max(after, gone.back());
+    goneUnmarked_.insert(goneUnmarked_.end(), gone.begin(), gone.end());
   }
   if (ids.empty()) return 0;
 
@@ -240,12 +246,23 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
     error = plainReason(settings_, station_, error);
     return -1;
   }
-  // Should this fail, the rows go again later and the server's key drops them as duplicates.
-  if (!markEntries(local, ids, 1, error)) {
-    localFailed_ = true;
-    return -1;
-  }
+  after = std::max(after, ids.back());
+  sentUnmarked_.insert(sentUnmarked_.end(), ids.begin(), ids.end());
+  markSent();
   return static_cast<long long>(ids.size());
+}
+
+// The record writer holds the file's write lock for its transactions, again and again while a poll
+// runs fast: a mark that had to win the lock for every batch waited most of the round. So marks are
+// tried briefly and otherwise kept for the next try; the rows they stand for are not selected again
+// meanwhile (after_). Should the program end before they are marked, the rows go again at the next
+// start and the server's key drops them as duplicates.
+bool DatabaseForwarder::markSent() {
+  QSqlDatabase local = QSqlDatabase::database(recordlog::qs(localConnection_), false);
+  std::string error;
+  if (!goneUnmarked_.empty() && markEntries(local, goneUnmarked_, 2, error)) goneUnmarked_.clear();
+  if (!sentUnmarked_.empty() && markEntries(local, sentUnmarked_, 1, error)) sentUnmarked_.clear();
+  return goneUnmarked_.empty() && sentUnmarked_.empty();
 }
 
 std::size_t DatabaseForwarder::pendingRows() {
@@ -253,7 +270,9 @@ std::size_t DatabaseForwarder::pendingRows() {
   if (!openLocal(error)) return 0;
   QSqlQuery q(QSqlDatabase::database(recordlog::qs(localConnection_), false));
   if (!q.exec("SELECT COUNT(*) FROM Outbox WHERE Sent = 0") || !q.next()) return 0;
-  return static_cast<std::size_t>(q.value(0).toLongLong());
+  const auto waiting = static_cast<std::size_t>(q.value(0).toLongLong());
+  const std::size_t unmarked = sentUnmarked_.size() + goneUnmarked_.size(); // done, only not marked yet
+  return waiting > unmarked ? waiting - unmarked : 0;
 }
 
 DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
@@ -275,6 +294,9 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   bool ok = false;
   bool more = false; // the last batch of a table was full: more rows may wait behind it
   localFailed_ = false;
+  // With every mark made, the outbox says all: start from its first unsent entry again (one sent
+  // again by hand, or whose mark a crash lost, goes again).
+  if (markSent()) after_.fill(0);
   for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok && !localFailed_; ++attempt) {
     if (attempt > 0) disconnect();
     ok = connect(error);
@@ -297,6 +319,7 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   round.caughtUp = ok && !more;
   if (ok && newLink_) round.link = server_.security();
   if (ok) newLink_ = false;
+  markSent();
   round.pending = pendingRows();
   if (localFailed_) {
     // The local file was busy (the record writer holds it, or a checkpoint): the server is fine, and

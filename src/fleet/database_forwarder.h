@@ -14,12 +14,16 @@
 // Belongs to one thread (the forwarder thread, forwarder_thread.h): it opens its own connection to
 // the local database file and its own connection to the server, and uses both only there.
 
+#include <QtGlobal>
+
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "recordlog/log_row.h"
 #include "fleet/server_connection.h"
@@ -32,7 +36,8 @@ public:
   static constexpr int kBatchRows = 1'000;
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
-  static constexpr int kLocalBusyTimeoutMs = 1'000; // the writer's transactions are short; a loaded machine slows them
+  static constexpr int kLocalBusyTimeoutMs = 200;
+  static constexpr int kFinalMarkAttempts = 10; // at the end, each waiting up to kLocalBusyTimeoutMs
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
@@ -79,6 +84,8 @@ private:
   void noteFailure(const std::string& error);
   void noteSuccess();
   void noteLink(const LinkSecurity& link);
+  // Marks the outbox entries sent (or gone) so far; true when none is left unmarked.
+  bool markSent();
 
   std::filesystem::path database_;
   ServerSettings settings_;
@@ -91,6 +98,11 @@ private:
   bool noteNextSuccess_ = true;
   bool newLink_ = false;     // connected and not yet told in a round that went well
   bool localFailed_ = false; // the round under way failed on the local file
+  // Outbox entries the server has (or whose rows are gone) and that are not marked so yet, and per
+  // table the last entry taken, so that they are not sent again meanwhile.
+  std::vector<qlonglong> sentUnmarked_;
+  std::vector<qlonglong> goneUnmarked_;
+  std::array<qlonglong, 3> after_{};
 };
 
 } // namespace bms::fleet
