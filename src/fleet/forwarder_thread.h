@@ -40,7 +40,7 @@ namespace bms::fleet {
 // last one (times in milliseconds).
 class ForwardSchedule {
 public:
-  static constexpr std::int64_t kIdleMs = 1'000;          // between rounds once everything is sent
+  static constexpr std::int64_t kIdleMs = 500;            // between rounds once everything is sent (only local reads when nothing waits)
   static constexpr std::int64_t kFirstRetryMs = 5'000;    // after a failure, doubling ...
   static constexpr std::int64_t kMaxRetryMs = 60'000;     // ... up to this
   static constexpr std::int64_t kProbeMinMs = 1'000;      // between probes while the server fails
