@@ -9,6 +9,7 @@
 
 #include "fleet/database_forwarder.h"
 #include "fleet/forward_status.h"
+#include "fleet/link_security.h"
 #include "fleet/server_connection.h"
 #include "recordlog/database_log.h"
 #include "recordlog/logging_fixture.h"
@@ -124,6 +125,37 @@ TEST_F(FleetSecurityTest, TheLinkIsToldAndAnUntrustedServerIsRefusedWithItsReaso
   }
 }
 
+// libpq's texts of the failures a fleet administrator meets, as this libpq words them.
+TEST(PlainReason, TheCommonFailuresComeInPlainWordsFirst) {
+  ServerSettings s;
+  s.host = "db";
+  s.user = "bench1";
+  s.sslMode = "verify-full";
+  s.sslRootCert = "/etc/bms/ca.crt";
+  const std::pair<std::string, std::string> cases[] = {
+      {"connection to server at \"10.0.0.5\", port 5432 failed: SSL error: certificate verify failed",
+       "the server's certificate is not trusted (/etc/bms/ca.crt): "},
+      {"connection to server at \"10.0.0.5\", port 5432 failed: fe_sendauth: no password supplied",
+       "no password for the login \"bench1\": add a line to the password file"},
+      {"connection to server at \"10.0.0.5\", port 5432 failed: FATAL: password authentication failed for user \"bench1\"",
+       "the server refused the login \"bench1\""},
+      {"server does not support SSL, but SSL was required", "the server offers no encryption, and SslMode=verify-full asks for it"},
+      {"root certificate file \"/etc/bms/ca.crt\" does not exist Either provide the file or change sslmode",
+       "no CA file to check the server's certificate against"},
+      {"invalid sslmode value: \"full\"", "SslMode must be one of"},
+      {"ERROR: new row violates row-level security policy for table \"moremodule\"",
+       "the server takes rows only under the station's login name, and these carry \"bench 4\": set Station=bench1"},
+      {"ERROR: permission denied for table moremodule", "the login \"bench1\" may not add rows: make it a member of bms_station"},
+  };
+  for (const auto& [libpq, plain] : cases) {
+    SCOPED_TRACE(libpq);
+    const std::string text = plainReason(s, "bench 4", libpq);
+    EXPECT_EQ(text.find(plain), 0u) << text;
+    EXPECT_NE(text.find(libpq), std::string::npos) << "libpq's own text is kept";
+  }
+  EXPECT_EQ(plainReason(s, "bench 4", "could not connect: Connection refused"), "could not connect: Connection refused");
+}
+
 // Relative file names of [Database] count from the settings' folder, as a service runs from /.
 TEST(ServerSettingsFiles, RelativeNamesCountFromTheSettingsFolder) {
   test::TempDir dir;
@@ -167,6 +199,16 @@ TEST_F(FleetSecurityTest, AStationLoginAddsAndReadsOnlyItsOwnRows) {
     ASSERT_TRUE(round.ok) << round.error;
     EXPECT_EQ(round.forwarded, 6u);
   }
+  // The server took a batch whose acknowledgement got lost: sent again, the rows are dropped there,
+  // with no right beyond INSERT.
+  {
+    auto file = test::TestConnection::sqlite(first.database());
+    ASSERT_TRUE(file.exec("UPDATE Outbox SET Sent = 0")) << file.lastError;
+  }
+  const auto again = first.forward(as(a, a));
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.pending, 0u);
+
   // Rows under another station's name are refused, and kept.
   Station posing(3);
   const auto refused = posing.forward(as(a, b));
