@@ -173,19 +173,22 @@ bool DatabaseForwarder::connect(std::string& error) {
     return false;
   }
   newLink_ = true;
-  noteLink(server_.security());
+  unnotedLink_ = server_.security();
+  noteLink();
   return true;
 }
 
-// For bmsctl forward-status: how the link of the latest connection stands.
-void DatabaseForwarder::noteLink(const LinkSecurity& link) {
+// For bmsctl forward-status: how the link of the latest connection stands. Tried again with the
+// marks while the record writer holds the file.
+void DatabaseForwarder::noteLink() {
+  if (!unnotedLink_) return;
   QSqlQuery q(QSqlDatabase::database(recordlog::qs(localConnection_), false));
   if (!q.prepare("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, ?), (?, ?)")) return;
   q.addBindValue(recordlog::qs(kMetaLinkEncrypted));
-  q.addBindValue(link.encrypted ? "1" : "0");
+  q.addBindValue(unnotedLink_->encrypted ? "1" : "0");
   q.addBindValue(recordlog::qs(kMetaLink));
-  q.addBindValue(QString::fromStdString(link.text));
-  q.exec();
+  q.addBindValue(QString::fromStdString(unnotedLink_->text));
+  if (q.exec()) unnotedLink_.reset();
 }
 
 long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string& error) {
@@ -258,6 +261,7 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
 // meanwhile (after_). Should the program end before they are marked, the rows go again at the next
 // start and the server's key drops them as duplicates.
 bool DatabaseForwarder::markSent() {
+  noteLink();
   QSqlDatabase local = QSqlDatabase::database(recordlog::qs(localConnection_), false);
   std::string error;
   if (!goneUnmarked_.empty() && markEntries(local, goneUnmarked_, 2, error)) goneUnmarked_.clear();

@@ -83,7 +83,7 @@ private:
   // Keep in Meta the time and reason of a failed round, and the time of one that went well.
   void noteFailure(const std::string& error);
   void noteSuccess();
-  void noteLink(const LinkSecurity& link);
+  void noteLink();
   // Marks the outbox entries sent (or gone) so far; true when none is left unmarked.
   bool markSent();
 
@@ -98,6 +98,7 @@ private:
   bool noteNextSuccess_ = true;
   bool newLink_ = false;     // connected and not yet told in a round that went well
   bool localFailed_ = false; // the round under way failed on the local file
+  std::optional<LinkSecurity> unnotedLink_; // the latest link, until it is in Meta
   // Outbox entries the server has (or whose rows are gone) and that are not marked so yet, and per
   // table the last entry taken, so that they are not sent again meanwhile.
   std::vector<qlonglong> sentUnmarked_;
