@@ -251,13 +251,12 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
   }
   after = std::max(after, ids.back());
   sentUnmarked_.insert(sentUnmarked_.end(), ids.begin(), ids.end());
-  markSent();
   return static_cast<long long>(ids.size());
 }
 
 // The record writer holds the file's write lock for its transactions, again and again while a poll
-// runs fast: a mark that had to win the lock for every batch waited most of the round. So marks are
-// tried briefly and otherwise kept for the next try; the rows they stand for are not selected again
+// runs fast: a mark that had to win the lock for every batch waited most of the round. So the marks
+// of a round are made once, at its end, tried briefly and otherwise kept for the next round; the rows they stand for are not selected again
 // meanwhile (after_). Should the program end before they are marked, the rows go again at the next
 // start and the server's key drops them as duplicates.
 bool DatabaseForwarder::markSent() {

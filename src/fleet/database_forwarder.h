@@ -36,8 +36,8 @@ public:
   static constexpr int kBatchRows = 1'000;
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
-  static constexpr int kLocalBusyTimeoutMs = 200;
-  static constexpr int kFinalMarkAttempts = 10; // at the end, each waiting up to kLocalBusyTimeoutMs
+  static constexpr int kLocalBusyTimeoutMs = 100;
+  static constexpr int kFinalMarkAttempts = 20; // at the end, each waiting up to kLocalBusyTimeoutMs
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
