@@ -256,15 +256,21 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
 
 // The record writer holds the file's write lock for its transactions, again and again while a poll
 // runs fast: a mark that had to win the lock for every batch waited most of the round. So the marks
-// of a round are made once, at its end, tried briefly and otherwise kept for the next round; the rows they stand for are not selected again
+// of a round are made once, at its end, when the file is free at that moment (waiting briefly only
+// once many are left) and otherwise kept for the next round; the rows they stand for are not selected again
 // meanwhile (after_). Should the program end before they are marked, the rows go again at the next
 // start and the server's key drops them as duplicates.
-bool DatabaseForwarder::markSent() {
-  noteLink();
+bool DatabaseForwarder::markSent(bool patient) {
+  if (goneUnmarked_.empty() && sentUnmarked_.empty() && !unnotedLink_) return true;
   QSqlDatabase local = QSqlDatabase::database(recordlog::qs(localConnection_), false);
+  // Impatient: only when the writer does not hold the file right now, which costs the round nothing.
+  QSqlQuery pragma(local);
+  if (!patient) pragma.exec("PRAGMA busy_timeout = 0");
+  noteLink();
   std::string error;
   if (!goneUnmarked_.empty() && markEntries(local, goneUnmarked_, 2, error)) goneUnmarked_.clear();
   if (!sentUnmarked_.empty() && markEntries(local, sentUnmarked_, 1, error)) sentUnmarked_.clear();
+  if (!patient) pragma.exec(recordlog::qs("PRAGMA busy_timeout = " + std::to_string(kLocalBusyTimeoutMs)));
   return goneUnmarked_.empty() && sentUnmarked_.empty();
 }
 
@@ -299,7 +305,7 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   localFailed_ = false;
   // With every mark made, the outbox says all: start from its first unsent entry again (one sent
   // again by hand, or whose mark a crash lost, goes again).
-  if (markSent()) after_.fill(0);
+  if (markSent(false)) after_.fill(0);
   for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok && !localFailed_; ++attempt) {
     if (attempt > 0) disconnect();
     ok = connect(error);
@@ -322,7 +328,7 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   round.caughtUp = ok && !more;
   if (ok && newLink_) round.link = server_.security();
   if (ok) newLink_ = false;
-  markSent();
+  markSent(sentUnmarked_.size() + goneUnmarked_.size() >= kPatientMarkRows);
   round.pending = pendingRows();
   if (localFailed_) {
     // The local file was busy (the record writer holds it, or a checkpoint): the server is fine, and

@@ -38,6 +38,7 @@ public:
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
   static constexpr int kLocalBusyTimeoutMs = 100;
   static constexpr int kFinalMarkAttempts = 20; // at the end, each waiting up to kLocalBusyTimeoutMs
+  static constexpr std::size_t kPatientMarkRows = 4 * kBatchRows; // from this many unmarked, a round waits to mark
 
   struct Round {
     bool ok = false;            // the server took every batch that was tried
@@ -84,8 +85,9 @@ private:
   void noteFailure(const std::string& error);
   void noteSuccess();
   void noteLink();
-  // Marks the outbox entries sent (or gone) so far; true when none is left unmarked.
-  bool markSent();
+  // Marks the outbox entries sent (or gone) so far; true when none is left unmarked. `patient`: wait
+  // up to kLocalBusyTimeoutMs for the record writer's lock, else only take it when it is free.
+  bool markSent(bool patient = true);
 
   std::filesystem::path database_;
   ServerSettings settings_;
