@@ -2,14 +2,16 @@
 // Forwarding of the logged rows to a shared PostgreSQL server, for many stations logging to one
 // place. The local database stays the record of truth: each inserted row is queued in its Outbox
 // table, and the forwarder copies unsent rows to the server in batches, one statement per batch,
-// then marks them sent. A server that is down or restarted loses nothing; the rows wait and go when
+// then marks them sent (at the end of the round, when the record writer lets it; until then they
+// are not sent again, and forward-status still counts them as waiting). A server that is down or restarted loses nothing; the rows wait and go when
 // it is back. The server keys every row by (Source, LocalId), the local database's id and the outbox
 // entry, so a batch that reached the server but was not marked sent is never stored twice.
 //
 // One round (forwardNow) connects when needed (checking that the server has the tables, server_schema.h)
-// and sends batches until nothing waits or the round's budget is spent. The time of the last forward
-// and the time and reason of the last failure are kept in the local table Meta (forward_status.h). Every wait is bounded: the connection by the connect timeout, each statement by
-// kStatementTimeoutMs, and all of them end at once when `stop` is set.
+// and sends batches until nothing waits or the round's budget is spent. The time of the last forward,
+// the time and reason of the last failure and the state of the latest link are kept in the local
+// table Meta (forward_status.h). Every wait is bounded: the connection by the connect timeout, each
+// statement by kStatementTimeoutMs, and all of them end at once when `stop` is set.
 //
 // Belongs to one thread (the forwarder thread, forwarder_thread.h): it opens its own connection to
 // the local database file and its own connection to the server, and uses both only there.
