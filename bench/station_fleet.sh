@@ -4,6 +4,11 @@
 # SECONDS and are then stopped with SIGTERM. Prints the rows per second the server took, the lag of
 # the rows (the time the server took a row minus its record time, which is whole seconds), the CPU
 # time of the station processes, and checks that every local row is on the server once.
+# As a fleet runs: the server set up by `bmsctl server-init`, every station logging in as a role of
+# its own in bms_station (made here, with a random password in a password file of the run, dropped
+# at the end), over TLS with the server's certificate and host name verified (verify-full against
+# BMS_TEST_PG_SSLROOTCERT, at BMS_TEST_PG_TLSHOST) when the server exports its CA; SSLMODE=... in the
+# environment sets another mode.
 #
 #   d=$(mktemp -d); eval "$(scripts/pg-test-server "$d")"
 #   bench/station_fleet.sh [STATIONS=16] [SECONDS=60] [MODULES=1-8] [PERIOD=0]
@@ -24,15 +29,34 @@ ticks=$(getconf CLK_TCK)
 work=$(mktemp -d)
 run="fleet-$(date +%s)"
 pids=()
-trap 'for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+dropLogins() { for i in $(seq 1 "$stations"); do psqlq "DROP ROLE IF EXISTS \"$(printf '%s-%02d' "$run" "$i")\"" >/dev/null 2>&1 || true; done; }
+trap 'for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done; dropLogins; rm -rf "$work"' EXIT
 
+host=$BMS_TEST_PGHOST
+tls=""
+if [ -n "${BMS_TEST_PG_SSLROOTCERT:-}" ]; then
+  host=${BMS_TEST_PG_TLSHOST:-$host}
+  tls=$(printf 'SslMode=%s\r\nSslRootCert=%s\r\n' "${SSLMODE:-verify-full}" "$BMS_TEST_PG_SSLROOTCERT")
+elif [ -n "${SSLMODE:-}" ]; then
+  tls=$(printf 'SslMode=%s\r\n' "$SSLMODE")
+fi
+# The administrator sets the server up (and the tables exist before the clock starts).
+mkdir -p "$work/admin"
+printf '[Database]\r\nHost=%s\r\nPort=%s\r\nDatabase=%s\r\nUser=%s\r\n%s' "$host" "$BMS_TEST_PGPORT" \
+  "$BMS_TEST_PGDATABASE" "$BMS_TEST_PGUSER" "$tls" >"$work/admin/ParaSeting.ini"
+"$bmsctl" server-init --data-dir "$work/admin" >/dev/null
+# A login per station, its password only in the run's password file.
+(umask 077 && cat "$PGPASSFILE" >"$work/pgpass")
 for i in $(seq 1 "$stations"); do
+  name=$(printf '%s-%02d' "$run" "$i")
+  password=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+  psqlq "CREATE ROLE \"$name\" LOGIN PASSWORD '$password' IN ROLE bms_station" >/dev/null
+  printf '*:*:*:%s:%s\n' "$name" "$password" >>"$work/pgpass"
   mkdir -p "$work/$i"
-  printf '[Database]\r\nHost=%s\r\nPort=%s\r\nDatabase=%s\r\nUser=%s\r\nStation=%s-%02d\r\nConnectTimeout=3\r\n' \
-    "$BMS_TEST_PGHOST" "$BMS_TEST_PGPORT" "$BMS_TEST_PGDATABASE" "$BMS_TEST_PGUSER" "$run" "$i" >"$work/$i/ParaSeting.ini"
+  printf '[Database]\r\nHost=%s\r\nPort=%s\r\nDatabase=%s\r\nUser=%s\r\nStation=%s\r\nConnectTimeout=3\r\n%s' \
+    "$host" "$BMS_TEST_PGPORT" "$BMS_TEST_PGDATABASE" "$name" "$name" "$tls" >"$work/$i/ParaSeting.ini"
 done
-# The server's tables exist before the clock starts (the first station creates them otherwise).
-psqlq "SELECT 1 FROM MoreModule LIMIT 0" >/dev/null 2>&1 || true
+export PGPASSFILE=$work/pgpass
 
 names=$(for i in $(seq 1 "$stations"); do printf "'%s-%02d'," "$run" "$i"; done)
 ours="Station = ANY(ARRAY[${names%,}])" # the index on (Station, ...) finds them
@@ -79,9 +103,13 @@ read -r lagMax lagP99 lagP50 <<<"$(psqlq "SELECT round(max(l)::numeric, 2), roun
   round(percentile_cont(0.5) WITHIN GROUP (ORDER BY l)::numeric, 2)
   FROM (SELECT extract(epoch FROM ReceivedTime - RecordTime::timestamptz) AS l FROM MoreModule WHERE $ours) x" | tr '|' ' ')"
 left=$(cat "$work"/*.err | grep -c "still wait" || true)
+failures=$(cat "$work"/*.err | grep -c "Rows not forwarded" || true)
+firstFailure=$(cat "$work"/*.err | grep -m 1 "Rows not forwarded" | sed 's/.*(kept and sent later): //' || true)
 
 printf '%d stations, modules %s, period %s, %.1f s of polling, stopped by SIGTERM in %.1f s (exit codes %s)\n' \
   "$stations" "$modules" "$period" "$elapsed" "$stopS" "$(printf '%s ' "${codes[@]}" | tr -s ' ')"
+printf 'link of station 1: %s\n' "$("$bmsctl" forward-status --data-dir "$work/1" | sed -n 's/.*"link":\("[^"]*"\|null\).*/\1/p')"
+printf 'forwarding failures told by the stations: %d%s\n' "$failures" "${firstFailure:+ (first: $firstFailure)}"
 printf 'rows: %d logged locally, %d on the server (%d distinct), %d stations said rows were left\n' "$localRows" "$server" "$distinct" "$left"
 printf 'server took %s rows/s on average (from the start to the last row), %s rows/s in its busiest 5 s\n' \
   "$average" "$busiest"

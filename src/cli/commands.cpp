@@ -10,6 +10,7 @@
 #include "cli/cli_port.h"
 #include "cli/command_support.h"
 #include "cli/forward_status_command.h"
+#include "cli/server_init_command.h"
 #include "cli/telemetry_commands.h"
 #include "cli/alarm_commands.h"
 #include "cli/version_command.h"
@@ -45,6 +46,8 @@ constexpr const char* kUsage =
     "                                         poll the modules of a bus in turn, one JSON line per record;\n"
     "                                         without --count until stopped by SIGINT, SIGTERM or SIGHUP\n"
     "  forward-status --data-dir DIR          rows of DIR waiting for the database server, as JSON\n"
+    "  server-init --data-dir DIR [--user NAME]\n"
+    "                                         set up the database server for the stations (administrator)\n"
     "  scan [--timeout MS]                    automatic addressing: which addresses answer the login\n"
     "  alarms [--recent N] [--save FILE.csv]  fetch the alarm history of module --addr as JSON rows\n"
     "  erase-alarms --yes                     erase the alarm history of module --addr\n"
@@ -122,6 +125,7 @@ const std::map<std::string, std::string> kCommandHelp = {
     {"telemetry", kTelemetryHelp},
     {"poll", kPollHelp},
     {"forward-status", kForwardStatusHelp},
+    {"server-init", kServerInitHelp},
     {"scan", kScanHelp},
     {"alarms", kAlarmsHelp},
     {"erase-alarms", kEraseAlarmsHelp},
@@ -269,6 +273,7 @@ int run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
     if (command == "poll") return pollCommand(a, out, err);
     if (command == "scan") return scanCommand(a, out, err);
     if (command == "forward-status") return forwardStatusCommand(a, out, err);
+    if (command == "server-init") return serverInitCommand(a, out, err);
     if (command == "alarms") return alarmsCommand(a, out, err);
     if (command == "erase-alarms") return eraseAlarmsCommand(a, out, err);
     if (command == "version") return versionCommand(a, out, err);

@@ -26,6 +26,8 @@ const char* const kForwardStatusHelp =
     "  lastForward           local time the server last took rows, or was last found reachable\n"
     "                        at a start or after a failure (null: never)\n"
     "  failing, lastFailure  whether the last attempt failed, and the last failure {time, error}\n"
+    "  encrypted, link       whether the latest connection to the server was encrypted, and how far\n"
+    "                        the server's certificate was checked (null before the first connection)\n"
     "It only reads the database, so it may run while a poll logs into the same folder.\n"
     "Exit code 2 when the folder holds no record database.\n";
 
@@ -75,6 +77,8 @@ int forwardStatusCommand(const Arguments& a, std::ostream& out, std::ostream& er
   o["lastFailure"] = status->lastFailureTime ? QJsonValue(QJsonObject{{"time", text(status->lastFailureTime)},
                                                                       {"error", text(status->lastFailure)}})
                                              : QJsonValue(QJsonValue::Null);
+  o["encrypted"] = status->encrypted ? QJsonValue(*status->encrypted) : QJsonValue(QJsonValue::Null);
+  o["link"] = text(status->link);
   printJson(out, o);
   return kExitOk;
 }

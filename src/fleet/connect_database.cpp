@@ -17,6 +17,10 @@ void connectDatabase(recordlog::RecordLog& log, const link::PrivateProfile& sett
   if (!info) return;
   info->note("Database rows are forwarded to " + server.text() + " as station " + stationName(server) + ".",
              link::colour::kGreen);
+  if (server.effectiveSslMode() != "verify-full")
+    info->note("The database server's certificate is not fully checked (SslMode=" + server.effectiveSslMode() +
+                   "): set SslMode=verify-full and SslRootCert in [Database].",
+               link::colour::kFailure);
   if (server.passwordIgnored)
     info->note("The Password key in [Database] is not used; the password comes from the PostgreSQL password "
                "file or PGPASSWORD.",

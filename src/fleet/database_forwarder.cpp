@@ -6,12 +6,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
 #include <vector>
 
 #include "recordlog/database_log.h"
+#include "fleet/forward_status.h"
 #include "fleet/server_schema.h"
 #include "recordlog/sql_text.h"
 
@@ -79,7 +81,7 @@ std::string localSelectSql(recordlog::LogTable table) {
   if (recordlog::hasSerial(table)) sql += ", t." + std::string(recordlog::log_column::kSerial);
   for (const auto name : recordlog::log_column::kValues) sql += ", t." + std::string(name);
   sql += " FROM Outbox o LEFT JOIN " + std::string(recordlog::tableName(table)) +
-         " t ON t.rowid = o.RowId WHERE o.Sent = 0 AND o.TableName = ? ORDER BY o.Id LIMIT ?";
+         " t ON t.rowid = o.RowId WHERE o.Sent = 0 AND o.TableName = ? AND o.Id > ? ORDER BY o.Id LIMIT ?";
   return sql;
 }
 
@@ -119,6 +121,9 @@ DatabaseForwarder::DatabaseForwarder(std::filesystem::path database, ServerSetti
 
 DatabaseForwarder::~DatabaseForwarder() {
   disconnect();
+  // The record writer has finished by now, or soon will: a few more tries to mark what was sent.
+  for (int attempt = 0; attempt < kFinalMarkAttempts && QSqlDatabase::contains(recordlog::qs(localConnection_)) && !markSent(); ++attempt) {
+  }
   closeLocal();
 }
 
@@ -163,9 +168,27 @@ bool DatabaseForwarder::connect(std::string& error) {
   const std::string options =
       "-c statement_timeout=" + std::to_string(kStatementTimeoutMs) + " -c client_min_messages=warning";
   if (!server_.open(settings_, options, error)) return false;
-  if (ensureServerSchema(server_, error)) return true;
-  server_.close();
-  return false;
+  if (!checkServerSchema(server_, error)) {
+    server_.close();
+    return false;
+  }
+  newLink_ = true;
+  unnotedLink_ = server_.security();
+  noteLink();
+  return true;
+}
+
+// For bmsctl forward-status: how the link of the latest connection stands. Tried again with the
+// marks while the record writer holds the file.
+void DatabaseForwarder::noteLink() {
+  if (!unnotedLink_) return;
+  QSqlQuery q(QSqlDatabase::database(recordlog::qs(localConnection_), false));
+  if (!q.prepare("INSERT OR REPLACE INTO Meta (Key, Value) VALUES (?, ?), (?, ?)")) return;
+  q.addBindValue(recordlog::qs(kMetaLinkEncrypted));
+  q.addBindValue(unnotedLink_->encrypted ? "1" : "0");
+  q.addBindValue(recordlog::qs(kMetaLink));
+  q.addBindValue(QString::fromStdString(unnotedLink_->text));
+  if (q.exec()) unnotedLink_.reset();
 }
 
 long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string& error) {
@@ -178,12 +201,15 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
     select.setForwardOnly(true);
     if (!select.prepare(recordlog::qs(localSelectSql(table)))) {
       error = recordlog::errorText(select.lastError());
+      localFailed_ = true;
       return -1;
     }
     select.addBindValue(recordlog::qs(recordlog::tableName(table)));
+    select.addBindValue(after_[static_cast<std::size_t>(table)]);
     select.addBindValue(kBatchRows);
     if (!select.exec()) {
       error = recordlog::errorText(select.lastError());
+      localFailed_ = true;
       return -1;
     }
     const int columns = static_cast<int>(rowColumns(table));
@@ -200,7 +226,11 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
       }
     }
   }
-  if (!markEntries(local, gone, 2, error)) return -1;
+  qlonglong& after = after_[static_cast<std::size_t>(table)];
+  if (!gone.empty()) {
+    after = std::max(after, gone.back());
+    goneUnmarked_.insert(goneUnmarked_.end(), gone.begin(), gone.end());
+  }
   if (ids.empty()) return 0;
 
   const std::size_t perRow = rowColumns(table);
@@ -215,10 +245,33 @@ long long DatabaseForwarder::forwardBatch(recordlog::LogTable table, std::string
   std::vector<const char*> params = {sourceId_.c_str(), station_.c_str()};
   for (const std::string& array : arrays) params.push_back(array.c_str());
   // One statement: the server holds the whole batch or none of it.
-  if (!server_.exec(serverInsertSql(table), params, kStatementTimeoutMs, error)) return -1;
-  // Should this fail, the rows go again later and the server's key drops them as duplicates.
-  if (!markEntries(local, ids, 1, error)) return -1;
+  if (!server_.exec(serverInsertSql(table), params, kStatementTimeoutMs, error)) {
+    error = plainReason(settings_, station_, error);
+    return -1;
+  }
+  after = std::max(after, ids.back());
+  sentUnmarked_.insert(sentUnmarked_.end(), ids.begin(), ids.end());
   return static_cast<long long>(ids.size());
+}
+
+// The record writer holds the file's write lock for its transactions, again and again while a poll
+// runs fast: a mark that had to win the lock for every batch waited most of the round. So the marks
+// of a round are made once, at its end, when the file is free at that moment (waiting briefly only
+// once many are left) and otherwise kept for the next round; the rows they stand for are not selected again
+// meanwhile (after_). Should the program end before they are marked, the rows go again at the next
+// start and the server's key drops them as duplicates.
+bool DatabaseForwarder::markSent(bool patient) {
+  if (goneUnmarked_.empty() && sentUnmarked_.empty() && !unnotedLink_) return true;
+  QSqlDatabase local = QSqlDatabase::database(recordlog::qs(localConnection_), false);
+  // Impatient: only when the writer does not hold the file right now, which costs the round nothing.
+  QSqlQuery pragma(local);
+  if (!patient) pragma.exec("PRAGMA busy_timeout = 0");
+  noteLink();
+  std::string error;
+  if (!goneUnmarked_.empty() && markEntries(local, goneUnmarked_, 2, error)) goneUnmarked_.clear();
+  if (!sentUnmarked_.empty() && markEntries(local, sentUnmarked_, 1, error)) sentUnmarked_.clear();
+  if (!patient) pragma.exec(recordlog::qs("PRAGMA busy_timeout = " + std::to_string(kLocalBusyTimeoutMs)));
+  return goneUnmarked_.empty() && sentUnmarked_.empty();
 }
 
 std::size_t DatabaseForwarder::pendingRows() {
@@ -226,7 +279,9 @@ std::size_t DatabaseForwarder::pendingRows() {
   if (!openLocal(error)) return 0;
   QSqlQuery q(QSqlDatabase::database(recordlog::qs(localConnection_), false));
   if (!q.exec("SELECT COUNT(*) FROM Outbox WHERE Sent = 0") || !q.next()) return 0;
-  return static_cast<std::size_t>(q.value(0).toLongLong());
+  const auto waiting = static_cast<std::size_t>(q.value(0).toLongLong());
+  const std::size_t unmarked = sentUnmarked_.size() + goneUnmarked_.size(); // done, only not marked yet
+  return waiting > unmarked ? waiting - unmarked : 0;
 }
 
 DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
@@ -247,7 +302,11 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   const bool hadConnection = connected();
   bool ok = false;
   bool more = false; // the last batch of a table was full: more rows may wait behind it
-  for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok; ++attempt) {
+  localFailed_ = false;
+  // With every mark made, the outbox says all: start from its first unsent entry again (one sent
+  // again by hand, or whose mark a crash lost, goes again).
+  if (markSent(false)) after_.fill(0);
+  for (int attempt = 0; attempt < (hadConnection ? 2 : 1) && !ok && !localFailed_; ++attempt) {
     if (attempt > 0) disconnect();
     ok = connect(error);
     more = ok;
@@ -267,15 +326,23 @@ DatabaseForwarder::Round DatabaseForwarder::forwardNow() {
   }
   round.ok = ok;
   round.caughtUp = ok && !more;
+  if (ok && newLink_) round.link = server_.security();
+  if (ok) newLink_ = false;
+  markSent(sentUnmarked_.size() + goneUnmarked_.size() >= kPatientMarkRows);
   round.pending = pendingRows();
-  if (!ok) {
+  if (localFailed_) {
+    // The local file was busy (the record writer holds it, or a checkpoint): the server is fine, and
+    // its connection is kept for the next round. The writer reports a file that stays unusable.
+    round.localFailed = true;
+    round.error = "the local database is busy: " + error;
+  } else if (!ok) {
     round.error = error;
     disconnect();
     noteFailure(error);
   } else if (round.forwarded == 0 && noteNextSuccess_) {
     noteSuccess(); // rows forwarded have noted it already
   }
-  noteNextSuccess_ = !ok;
+  if (!localFailed_) noteNextSuccess_ = !ok;
   return round;
 }
 

@@ -55,15 +55,18 @@ bool readStatus(QSqlDatabase db, ForwardStatus& status, std::string& error) {
     if (at.isValid()) status.oldestWaitingAgeS = at.secsTo(QDateTime::currentDateTime());
   }
 
-  if (!run(QString("SELECT Key, Value FROM Meta WHERE Key IN ('%1', '%2', '%3')")
-               .arg(recordlog::qs(recordlog::meta_key::kLastForward), recordlog::qs(recordlog::meta_key::kForwardFailureTime), recordlog::qs(recordlog::meta_key::kForwardFailure))))
+  if (!run(QString("SELECT Key, Value FROM Meta WHERE Key IN ('%1', '%2', '%3', '%4', '%5')")
+               .arg(recordlog::qs(recordlog::meta_key::kLastForward), recordlog::qs(recordlog::meta_key::kForwardFailureTime),
+                    recordlog::qs(recordlog::meta_key::kForwardFailure), recordlog::qs(kMetaLink), recordlog::qs(kMetaLinkEncrypted))))
     return false;
   while (q.next()) {
     const QString key = q.value(0).toString();
     const std::string value = q.value(1).toString().toStdString();
     if (key == recordlog::qs(recordlog::meta_key::kLastForward)) status.lastForward = value;
     else if (key == recordlog::qs(recordlog::meta_key::kForwardFailureTime)) status.lastFailureTime = value;
-    else status.lastFailure = value;
+    else if (key == recordlog::qs(recordlog::meta_key::kForwardFailure)) status.lastFailure = value;
+    else if (key == recordlog::qs(kMetaLink)) status.link = value;
+    else status.encrypted = value == "1";
   }
   return true;
 }

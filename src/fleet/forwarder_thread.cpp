@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fleet/database_forwarder.h"
+#include "fleet/server_connection.h"
 
 namespace bms::fleet {
 
@@ -13,7 +14,35 @@ std::int64_t steadyMs() {
       .count();
 }
 
+// How long a probe waits for the server's answer.
+constexpr int kProbeTimeoutMs = 1'000;
+
 } // namespace
+
+std::int64_t ForwardSchedule::next(bool ok, std::size_t backlog, std::int64_t nowMs) {
+  lastRoundMs_ = nowMs;
+  if (ok) {
+    retryMs_ = kFirstRetryMs;
+    probeAt_.reset();
+    dueMs_ = backlog > 0 ? nowMs : nowMs + kIdleMs;
+    return dueMs_;
+  }
+  dueMs_ = nowMs + between(retryMs_ / 2, retryMs_);
+  retryMs_ = std::min(retryMs_ * 2, kMaxRetryMs);
+  probeAt_ = nowMs + between(kProbeMinMs, kProbeMaxMs);
+  return dueMs_;
+}
+
+std::int64_t ForwardSchedule::probed(bool answered, std::int64_t nowMs) {
+  if (!probeAt_) return dueMs_;
+  if (answered) {
+    // Spread over the stations that see the server come back, and never closer than half the bound.
+    const std::int64_t soon = std::max(nowMs, lastRoundMs_ + between(kAnsweredRetryMs / 2, kAnsweredRetryMs));
+    dueMs_ = std::min(dueMs_, soon);
+  }
+  probeAt_ = nowMs + between(kProbeMinMs, kProbeMaxMs);
+  return dueMs_;
+}
 
 ForwarderThread::ForwarderThread(std::filesystem::path database, ServerSettings settings, recordlog::LogEventQueue& events)
     : events_(events), serverText_(settings.text()) {
@@ -82,9 +111,17 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
   while (!stop_) {
     {
       std::unique_lock lock(mutex_);
-      while (!stop_ && !roundRequested_ && steadyMs() < nextAtMs)
-        changed_.wait_for(lock, std::chrono::milliseconds(nextAtMs - steadyMs()));
+      auto wakeAt = [&] { return schedule.probeAt() ? std::min(nextAtMs, *schedule.probeAt()) : nextAtMs; };
+      while (!stop_ && !roundRequested_ && steadyMs() < wakeAt())
+        changed_.wait_for(lock, std::chrono::milliseconds(wakeAt() - steadyMs()));
       if (stop_) break;
+      if (!roundRequested_ && steadyMs() < nextAtMs) {
+        // Time to probe, outside the lock: drain() and status() do not wait for it.
+        lock.unlock();
+        const bool answered = ServerConnection::probe(forwarder.settings(), kProbeTimeoutMs, stop_);
+        nextAtMs = schedule.probed(answered, steadyMs());
+        continue;
+      }
       roundRequested_ = false;
       status_.inRound = true;
       roundStart_ = Clock::now();
@@ -106,6 +143,11 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
       failing = false;
       const std::string text = "Database server " + serverText_ + " is reachable again.";
       events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text, false});
+    }
+    // Every new link says whether it is encrypted: the first, and each after a failure or restart.
+    if (round.link) {
+      const std::string text = "Database server " + serverText_ + ": the link is " + round.link->text + ".";
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text, false, true});
     }
     std::lock_guard lock(mutex_);
     status_.inRound = false;

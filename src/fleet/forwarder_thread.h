@@ -1,15 +1,22 @@
 #pragma once
 // Runs the forwarding to the server (database_forwarder.h) on a thread of its own, on a schedule:
-// rounds follow each other while a backlog waits, come every kIdleMs once a round has caught up (or
-// while the local database cannot be read), and after a failure of the server wait a pause that
-// doubles from kFirstRetryMs to kMaxRetryMs. A row therefore reaches a server that answers about
-// kIdleMs after it is logged, whatever the poll rate. A server that is down, refuses or never
-// answers holds only this thread.
+// rounds follow each other while a backlog waits and come every kIdleMs once a round has caught up
+// (or while the local database cannot be read). A row therefore reaches a server that answers
+// about kIdleMs after it is logged, whatever the poll rate.
+//
+// After a failure of the server the next round waits a pause that doubles from kFirstRetryMs to
+// kMaxRetryMs, drawn at random from its upper half so that the stations of a fleet do not come back
+// all at once. Meanwhile a cheap probe (ServerConnection::probe) asks every kProbeMinMs to
+// kProbeMaxMs whether the server answers again; once it does, the next round comes at most
+// kAnsweredRetryMs after the last, and at least half that. Rows then flow within a few seconds of
+// the server's return, however long it was away. A server that is down, refuses or never answers
+// holds only this thread.
 //
 // Threads: the owner (the window's thread, or bmsctl's main thread) constructs, calls drain(),
 // status() and stop(), and destroys; the forwarder thread owns the DatabaseForwarder (and with it
 // both its connections) from start to end. They share the state behind `mutex_` and the stop flag.
-// "Rows not forwarded" and "reachable again" leave through the LogEventQueue.
+// "Rows not forwarded", "reachable again" and the state of each new link leave through the
+// LogEventQueue.
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +26,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <thread>
 
 #include "recordlog/log_events.h"
@@ -27,26 +36,37 @@
 
 namespace bms::fleet {
 
-// When the next round is due, from the outcome of the last one (times in milliseconds).
+// When the next round (and, while the server fails, the next probe) is due, from the outcome of the
+// last one (times in milliseconds).
 class ForwardSchedule {
 public:
-  static constexpr std::int64_t kIdleMs = 2'000;       // between rounds once everything is sent
-  static constexpr std::int64_t kFirstRetryMs = 5'000; // after a failure, doubling ...
-  static constexpr std::int64_t kMaxRetryMs = 60'000;  // ... up to this
+  static constexpr std::int64_t kIdleMs = 500;            // between rounds once everything is sent (only local reads when nothing waits)
+  static constexpr std::int64_t kFirstRetryMs = 5'000;    // after a failure, doubling ...
+  static constexpr std::int64_t kMaxRetryMs = 60'000;     // ... up to this
+  static constexpr std::int64_t kProbeMinMs = 1'000;      // between probes while the server fails
+  static constexpr std::int64_t kProbeMaxMs = 3'000;
+  static constexpr std::int64_t kAnsweredRetryMs = 5'000; // rounds at most this apart once it answers
 
-  // `backlog`: rows the round left behind (it ran out of time with full batches).
-  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs) {
-    if (ok) {
-      retryMs_ = kFirstRetryMs;
-      return backlog > 0 ? nowMs : nowMs + kIdleMs;
-    }
-    const std::int64_t at = nowMs + retryMs_;
-    retryMs_ = retryMs_ * 2 < kMaxRetryMs ? retryMs_ * 2 : kMaxRetryMs;
-    return at;
-  }
+  explicit ForwardSchedule(std::uint32_t seed = std::random_device{}()) : random_(seed) {}
+
+  // `backlog`: rows the round left behind (it ran out of time with full batches). The time of the
+  // next round.
+  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs);
+  // While the last round failed: when to probe next; nothing otherwise.
+  std::optional<std::int64_t> probeAt() const { return probeAt_; }
+  // The probe's outcome; the time of the next round.
+  std::int64_t probed(bool answered, std::int64_t nowMs);
 
 private:
+  std::int64_t between(std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random_);
+  }
+
+  std::mt19937 random_;
   std::int64_t retryMs_ = kFirstRetryMs;
+  std::int64_t lastRoundMs_ = 0;
+  std::int64_t dueMs_ = 0;
+  std::optional<std::int64_t> probeAt_;
 };
 
 class ForwarderThread final : public recordlog::RowForwarding {

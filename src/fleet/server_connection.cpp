@@ -6,15 +6,20 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "fleet/link_security.h"
 
 namespace bms::fleet {
 
@@ -115,11 +120,75 @@ std::string repeated(const std::string& text, const std::string& addresses) {
   return out;
 }
 
+// Whether the server at `address` answers the TLS question within the deadline.
+bool answers(int family, const sockaddr* address, socklen_t length, long long deadlineMs, const std::atomic<bool>& stop) {
+  const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  auto waitFor = [&](short events) {
+    for (;;) {
+      const long long left = deadlineMs - nowMs();
+      if (stop || left <= 0) return false;
+      pollfd p{fd, events, 0};
+      const int rc = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, ServerConnection::kSliceMs)));
+      if (rc > 0) return true;
+      if (rc < 0 && errno != EINTR) return false;
+    }
+  };
+  bool alive = false;
+  if (::connect(fd, address, length) == 0 || errno == EINPROGRESS) {
+    int soError = 0;
+    socklen_t soLength = sizeof soError;
+    // The SSLRequest message: its length, then the code 1234 5679.
+    const unsigned char request[8] = {0, 0, 0, 8, 0x04, 0xD2, 0x16, 0x2F};
+    if (waitFor(POLLOUT) && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &soLength) == 0 && soError == 0 &&
+        ::send(fd, request, sizeof request, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof request) && waitFor(POLLIN)) {
+      char answer = 0;
+      alive = ::recv(fd, &answer, 1, 0) == 1;
+    }
+  }
+  ::close(fd);
+  return alive;
+}
+
 } // namespace
+
+bool ServerConnection::probe(const ServerSettings& settings, int timeoutMs, const std::atomic<bool>& stop) {
+  const long long deadline = nowMs() + timeoutMs;
+  if (!settings.host.empty() && settings.host.front() == '/') {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = settings.host + "/.s.PGSQL." + std::to_string(settings.port);
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return answers(AF_UNIX, reinterpret_cast<const sockaddr*>(&address), sizeof address, deadline, stop);
+  }
+  std::string addresses, error;
+  if (!resolve(settings.host.empty() ? "localhost" : settings.host, deadline, stop, addresses, error)) return false;
+  if (addresses.empty()) addresses = settings.host; // already an address
+  std::size_t start = 0;
+  while (start <= addresses.size()) {
+    const std::size_t end = std::min(addresses.find(',', start), addresses.size());
+    const std::string one = addresses.substr(start, end - start);
+    start = end + 1;
+    sockaddr_in v4{};
+    sockaddr_in6 v6{};
+    if (inet_pton(AF_INET, one.c_str(), &v4.sin_addr) == 1) {
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(static_cast<std::uint16_t>(settings.port));
+      if (answers(AF_INET, reinterpret_cast<const sockaddr*>(&v4), sizeof v4, deadline, stop)) return true;
+    } else if (inet_pton(AF_INET6, one.c_str(), &v6.sin6_addr) == 1) {
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(static_cast<std::uint16_t>(settings.port));
+      if (answers(AF_INET6, reinterpret_cast<const sockaddr*>(&v6), sizeof v6, deadline, stop)) return true;
+    }
+  }
+  return false;
+}
 
 void ServerConnection::close() {
   if (connection_) PQfinish(connection_);
   connection_ = nullptr;
+  security_ = {};
 }
 
 std::string ServerConnection::waitText(Wait wait, const std::string& what, int timeoutMs) {
@@ -168,6 +237,10 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
   add("port", ports);
   add("dbname", settings.database);
   add("user", settings.user);
+  add("sslmode", settings.sslMode);
+  add("sslrootcert", settings.sslRootCert);
+  add("sslcert", settings.sslCert);
+  add("sslkey", settings.sslKey);
   add("options", options);
   const std::string application = "bmsmon";
   const std::string encoding = "UTF8";
@@ -182,7 +255,7 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
     return false;
   }
   if (PQstatus(connection_) == CONNECTION_BAD) {
-    error = trimmed(PQerrorMessage(connection_));
+    error = plainReason(settings, settings.station, trimmed(PQerrorMessage(connection_)));
     close();
     return false;
   }
@@ -191,7 +264,7 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
   bool answered = false;
   while (state != PGRES_POLLING_OK) {
     if (state == PGRES_POLLING_FAILED) {
-      error = trimmed(PQerrorMessage(connection_));
+      error = plainReason(settings, settings.station, trimmed(PQerrorMessage(connection_)));
       close();
       return false;
     }
@@ -213,6 +286,8 @@ bool ServerConnection::open(const ServerSettings& settings, const std::string& o
     close();
     return false;
   }
+  const char* protocol = PQsslInUse(connection_) ? PQsslAttribute(connection_, "protocol") : nullptr;
+  security_ = describeLink(settings, protocol ? protocol : (PQsslInUse(connection_) ? "TLS" : ""));
   return true;
 }
 

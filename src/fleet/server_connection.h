@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fleet/link_security.h"
 #include "fleet/server_settings.h"
 
 struct pg_conn;
@@ -28,10 +29,18 @@ public:
   ServerConnection(const ServerConnection&) = delete;
   ServerConnection& operator=(const ServerConnection&) = delete;
 
-  // Connects within settings.connectTimeoutS seconds. `options` are server settings sent with the
+  // Connects within settings.connectTimeoutS seconds, with the settings' TLS; a failure's reason
+  // comes in plain words first (link_security.h). `options` are server settings sent with the
   // connection ("-c statement_timeout=5000").
   bool open(const ServerSettings& settings, const std::string& options, std::string& error);
   bool isOpen() const { return connection_ != nullptr; }
+
+  // A cheap check that the server is back: a connection and the question libpq asks first (whether
+  // it speaks TLS), answered within `timeoutMs`. No login, no encryption, nothing on the server but
+  // the answer. A frozen server accepts the connection and never answers.
+  static bool probe(const ServerSettings& settings, int timeoutMs, const std::atomic<bool>& stop);
+  // Of the open connection: encrypted or not, and how far the server's certificate was checked.
+  const LinkSecurity& security() const { return security_; }
   void close();
 
   // Called on this thread when the server first sends something during open(): it is alive, however
@@ -59,6 +68,7 @@ private:
 
   const std::atomic<bool>& stop_;
   pg_conn* connection_ = nullptr;
+  LinkSecurity security_;
 };
 
 } // namespace bms::fleet

@@ -4,10 +4,8 @@
 // run (station, module address, record time), and the view LatestModuleRecord with the latest
 // record of every module of every station.
 //
-// The forwarder makes sure of them when it connects: whatever is missing is created in one
-// transaction, under an advisory lock so that stations starting together do not trip over each
-// other, and without touching a row, so a server set up by an older version gains the index and
-// the view and keeps its rows.
+// An administrator makes them once (bmsctl server-init, server_init.h); a station only checks that
+// its tables are there, and says to run server-init when they are not.
 
 #include <string>
 #include <string_view>
@@ -22,8 +20,11 @@ inline constexpr std::string_view kLatestRecordView = "LatestModuleRecord";
 // "MoreModule_Station_Module_Time", "NoModule_Station_Time" (no module column there).
 std::string serverIndexName(recordlog::LogTable table);
 std::string serverTableSql(recordlog::LogTable table);
+std::string serverIndexSql(recordlog::LogTable table);
+// CREATE OR REPLACE of the view: it walks MoreModule's index from module to module.
+std::string serverViewSql();
 
-// Creates what is missing. A server that has everything costs one query.
-bool ensureServerSchema(ServerConnection& server, std::string& error);
+// Whether the record tables are there; when not, `error` says to run server-init. One query.
+bool checkServerSchema(ServerConnection& server, std::string& error);
 
 } // namespace bms::fleet

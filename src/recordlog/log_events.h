@@ -26,6 +26,7 @@ struct LogEvent {
   std::string status;      // for the status line
   std::string note;        // for the information log
   bool mustShow = false;   // a recovery that reports lost items is shown whatever the limit says
+  bool noteOnly = false;   // neither failure nor recovery: a fact to show as it comes (a new link)
 };
 
 // Thread-safe; any thread pushes, the owner takes.

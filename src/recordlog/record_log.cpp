@@ -62,6 +62,11 @@ void RecordLog::logMoreModule(const std::string& recordTime, const std::string& 
 
 void RecordLog::tick() {
   for (LogEvent& e : events_.takeAll()) {
+    if (e.noteOnly) {
+      status_.success(e.status);
+      if (info_) info_->note(e.note, link::colour::kGreen);
+      continue;
+    }
     FailureReport& report = reports_[sinkIndex(e.sink)];
     if (e.failing)
       report.failing(std::move(e.status), std::move(e.note));

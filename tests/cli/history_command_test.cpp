@@ -14,6 +14,7 @@
 #include "cli/run_bmsctl.h"
 #include "link/private_profile.h"
 #include "support/bad_files.h"
+#include "support/pg_test_server.h"
 #include "support/temp_dir.h"
 #include "fleet/database_forwarder.h"
 #include "recordlog/database_log.h"
@@ -178,6 +179,7 @@ TEST_F(HistoryCommandTest, RefusesWhatItCannotAnswer) {
 TEST_F(HistoryCommandTest, ServerRowsOfOneStationComeBackWithItsName) {
   const char* host = std::getenv("BMS_TEST_PGHOST");
   if (!host || !*host) GTEST_SKIP() << "no BMS_TEST_PGHOST";
+  ASSERT_EQ(test::initTestServer(), ""); // as an administrator sets a server up before stations use it
   auto env = [](const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return std::string(v && *v ? v : fallback);

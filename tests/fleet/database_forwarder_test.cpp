@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "link/info_log.h"
@@ -19,6 +20,7 @@
 #include "recordlog/logging_fixture.h"
 #include "recordlog/sql_helpers.h"
 #include "recordlog/record_log.h"
+#include "fleet/server_init.h"
 #include "fleet/server_schema.h"
 
 namespace bms::fleet {
@@ -151,6 +153,8 @@ TEST_F(ForwarderTest, ReadsTheDatabaseSectionAndNeverThePassword) {
   EXPECT_TRUE(log.forwarding());
   EXPECT_NE(info.pane().text().find("Password key in [Database] is not used"), std::string::npos) << info.pane().text();
   EXPECT_EQ(info.pane().text().find("hunter2"), std::string::npos);
+  // Without verify-full the station says so at the start.
+  EXPECT_NE(info.pane().text().find("certificate is not fully checked"), std::string::npos) << info.pane().text();
 
   link::PrivateProfile none;
   none.parse("[Database]\r\nPort=5432\r\n");
@@ -186,17 +190,50 @@ TEST(RecordLogServer, SettingsDecideWhetherRowsAreQueued) {
   }
 }
 
-TEST(ForwardSchedule, RoundsFollowWhileRowsWaitAndFailuresBackOff) {
-  ForwardSchedule schedule;
-  EXPECT_EQ(schedule.next(true, 5, 1'000), 1'000);   // rows still wait: at once
-  EXPECT_EQ(schedule.next(true, 0, 1'000), 3'000);   // all sent: idle
-  std::int64_t now = 10'000;
-  for (const std::int64_t pause : {5'000, 10'000, 20'000, 40'000, 60'000, 60'000}) {
-    EXPECT_EQ(schedule.next(false, 4, now) - now, pause);
-    now += pause;
+TEST(ForwardSchedule, RoundsFollowWhileRowsWaitAndFailuresBackOffWithJitter) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+    SCOPED_TRACE(seed);
+    ForwardSchedule schedule(seed);
+    EXPECT_EQ(schedule.next(true, 5, 1'000), 1'000); // rows still wait: at once
+    EXPECT_EQ(schedule.next(true, 0, 1'000), 1'000 + ForwardSchedule::kIdleMs); // all sent: idle
+    EXPECT_FALSE(schedule.probeAt());
+    // While the server stays away the pause doubles up to the largest, each drawn from its upper half.
+    std::int64_t now = 10'000;
+    for (const std::int64_t pause : {5'000, 10'000, 20'000, 40'000, 60'000, 60'000}) {
+      const std::int64_t at = schedule.next(false, 4, now);
+      EXPECT_GE(at - now, pause / 2);
+      EXPECT_LE(at - now, pause);
+      ASSERT_TRUE(schedule.probeAt());
+      EXPECT_GE(*schedule.probeAt() - now, ForwardSchedule::kProbeMinMs);
+      EXPECT_LE(*schedule.probeAt() - now, ForwardSchedule::kProbeMaxMs);
+      // A probe that finds no server changes nothing but the time of the next probe.
+      EXPECT_EQ(schedule.probed(false, now + 1'000), at);
+      EXPECT_GT(*schedule.probeAt(), now + 1'000);
+      now += pause;
+    }
+    // Long away, then a probe answers: the next round comes at once, not after the minute's pause.
+    const std::int64_t failedAt = now;
+    const std::int64_t due = schedule.next(false, 4, failedAt);
+    EXPECT_GE(due - failedAt, 30'000);
+    EXPECT_LE(schedule.probed(true, failedAt + 6'000), failedAt + 6'000);
+    // Right after a failed round, an answer brings the next one within the bound, never sooner than half of it.
+    const std::int64_t refused = schedule.next(false, 4, now + 20'000);
+    const std::int64_t again = schedule.probed(true, now + 21'000);
+    EXPECT_LE(again - (now + 20'000), ForwardSchedule::kAnsweredRetryMs);
+    EXPECT_GE(again - (now + 20'000), ForwardSchedule::kAnsweredRetryMs / 2);
+    EXPECT_LE(again, refused);
+    // Success ends the probing and the pause starts again from the first.
+    EXPECT_EQ(schedule.next(true, 0, now), now + ForwardSchedule::kIdleMs);
+    EXPECT_FALSE(schedule.probeAt());
+    EXPECT_LE(schedule.next(false, 4, now) - now, ForwardSchedule::kFirstRetryMs);
   }
-  EXPECT_EQ(schedule.next(true, 0, now), now + ForwardSchedule::kIdleMs);
-  EXPECT_EQ(schedule.next(false, 4, now) - now, ForwardSchedule::kFirstRetryMs); // the pause starts again
+}
+
+// Stations spread their rounds after an outage instead of all coming back at the same moment.
+TEST(ForwardSchedule, StationsDrawDifferentPauses) {
+  std::set<std::int64_t> pauses;
+  for (std::uint32_t seed = 0; seed < 16; ++seed) pauses.insert(ForwardSchedule(seed).next(false, 1, 0));
+  EXPECT_GT(pauses.size(), 8u);
 }
 
 TEST_F(ForwarderTest, ServerDownKeepsTheRows) {
@@ -351,41 +388,59 @@ std::vector<std::string> missingServerObjects() {
   return missing;
 }
 
-// A server made by an older version holds the tables and their rows, without the indexes and the
-// view: the next connection adds them and leaves every row as it was.
-TEST_F(ServerForwarderTest, AnOlderServerGainsTheIndexesAndTheViewAndKeepsItsRows) {
+// The rows of a table on the server, as one digest.
+std::string serverDigest(recordlog::LogTable table) {
+  auto db = serverConnection();
+  return db.scalar(QString("SELECT md5(coalesce(string_agg(t::text, '|' ORDER BY Source, LocalId), '')) FROM %1 t")
+                       .arg(QString::fromUtf8(recordlog::tableName(table).data())))
+      .toString()
+      .toStdString();
+}
+
+// A server that stations of an older version set up themselves: the tables with their rows, made by
+// the station's login, perhaps without the indexes and the view. server-init upgrades it in place,
+// and a second run finds nothing left to do; no row changes.
+TEST_F(ServerForwarderTest, ServerInitUpgradesAServerStationsMadeAndKeepsItsRows) {
+  auto db = serverConnection();
+  for (const auto table : recordlog::kLogTables)
+    ASSERT_TRUE(db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(QString::fromUtf8(recordlog::tableName(table).data()))))
+        << db.lastError;
+  // What the stations made when they connected.
+  for (const auto table : recordlog::kLogTables) ASSERT_TRUE(db.exec(QString::fromStdString(serverTableSql(table)))) << db.lastError;
   DatabaseForwarder forwarder(local.path(), testServer(), stop);
   logRows(6);
   ASSERT_TRUE(forwarder.forwardNow().ok);
   forwarder.disconnect();
-  auto db = serverConnection();
-  ASSERT_TRUE(db.exec(QString("DROP VIEW IF EXISTS %1").arg(QString::fromUtf8(kLatestRecordView.data())))) << db.lastError;
-  for (const auto table : recordlog::kLogTables)
-    ASSERT_TRUE(db.exec(QString::fromStdString("DROP INDEX IF EXISTS " + serverIndexName(table)))) << db.lastError;
   ASSERT_EQ(missingServerObjects().size(), 4u);
-  auto count = [&](recordlog::LogTable table) {
-    return db.scalar(QString("SELECT count(*) FROM %1").arg(QString::fromUtf8(recordlog::tableName(table).data()))).toLongLong();
-  };
-  std::vector<long long> before;
-  for (const auto table : recordlog::kLogTables) before.push_back(count(table));
+  std::vector<std::string> before;
+  for (const auto table : recordlog::kLogTables) before.push_back(serverDigest(table));
 
+  ServerInitReport first, second;
+  ASSERT_EQ(test::initTestServer(&first), "");
+  EXPECT_EQ(first.created, (std::vector<std::string>{"index NoModule_Station_Time", "index SingleModule_Station_Module_Time",
+                                                     "index MoreModule_Station_Module_Time", "view LatestModuleRecord"}));
+  ASSERT_EQ(test::initTestServer(&second), "");
+  EXPECT_EQ(second.created, std::vector<std::string>{});
+  EXPECT_EQ(missingServerObjects(), std::vector<std::string>{});
+  for (std::size_t i = 0; i < recordlog::kLogTables.size(); ++i) {
+    const QString name = QString::fromUtf8(recordlog::tableName(recordlog::kLogTables[i]).data());
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(serverDigest(recordlog::kLogTables[i]), before[i]);
+    EXPECT_TRUE(db.scalar(QString("SELECT relrowsecurity FROM pg_class WHERE oid = to_regclass('%1')").arg(name)).toBool());
+  }
+
+  // The stations go on adding rows.
   logRows(3, 6);
   const auto round = forwarder.forwardNow();
   ASSERT_TRUE(round.ok) << round.error;
   EXPECT_EQ(round.forwarded, 3u);
-  EXPECT_EQ(missingServerObjects(), std::vector<std::string>{});
-  for (std::size_t i = 0; i < recordlog::kLogTables.size(); ++i) {
-    SCOPED_TRACE(std::string(recordlog::tableName(recordlog::kLogTables[i])));
-    EXPECT_EQ(count(recordlog::kLogTables[i]), before[i] + 1); // one new row per table, none gone
-    if (recordlog::hasSerial(recordlog::kLogTables[i])) {
-      EXPECT_EQ(serverRows(recordlog::kLogTables[i]), localRows(recordlog::kLogTables[i]));
-    }
-  }
+  EXPECT_EQ(serverRows(recordlog::LogTable::MoreModule), localRows(recordlog::LogTable::MoreModule));
 }
 
-// Stations that start together against a server with nothing on it: each creates what is missing
-// under the same lock, none fails, and the view shows the latest record of each module of each.
-TEST_F(ServerForwarderTest, StationsStartingTogetherOnAnEmptyServer) {
+// Stations that start against a server with nothing on it create nothing: each says to run
+// server-init and keeps its rows. Once an administrator has, they all forward, and the view shows
+// the latest record of each module of each.
+TEST_F(ServerForwarderTest, StationsOnAnEmptyServerWaitForServerInit) {
   auto db = serverConnection();
   for (const auto table : recordlog::kLogTables)
     ASSERT_TRUE(db.exec(QString("DROP TABLE IF EXISTS %1 CASCADE").arg(QString::fromUtf8(recordlog::tableName(table).data()))))
@@ -411,19 +466,30 @@ TEST_F(ServerForwarderTest, StationsStartingTogetherOnAnEmptyServer) {
     }
     ASSERT_EQ(log.insert(rows), "");
   }
-  std::vector<DatabaseForwarder::Round> rounds(kStations);
-  std::vector<std::thread> threads;
-  for (int s = 0; s < kStations; ++s)
-    threads.emplace_back([&, s] {
-      ServerSettings settings = testServer();
-      settings.station = stations[static_cast<std::size_t>(s)];
-      DatabaseForwarder forwarder(folders[static_cast<std::size_t>(s)]->path() / recordlog::kDatabaseFileName, settings, stop);
-      rounds[static_cast<std::size_t>(s)] = forwarder.forwardNow();
-    });
-  for (auto& t : threads) t.join();
-  for (int s = 0; s < kStations; ++s) {
-    EXPECT_TRUE(rounds[static_cast<std::size_t>(s)].ok) << rounds[static_cast<std::size_t>(s)].error;
-    EXPECT_EQ(rounds[static_cast<std::size_t>(s)].forwarded, 4u);
+  auto forwardAll = [&] {
+    std::vector<DatabaseForwarder::Round> rounds(kStations);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < kStations; ++s)
+      threads.emplace_back([&, s] {
+        ServerSettings settings = testServer();
+        settings.station = stations[static_cast<std::size_t>(s)];
+        DatabaseForwarder forwarder(folders[static_cast<std::size_t>(s)]->path() / recordlog::kDatabaseFileName, settings, stop);
+        rounds[static_cast<std::size_t>(s)] = forwarder.forwardNow();
+      });
+    for (auto& t : threads) t.join();
+    return rounds;
+  };
+  for (const auto& round : forwardAll()) {
+    EXPECT_FALSE(round.ok);
+    EXPECT_NE(round.error.find("run bmsctl server-init"), std::string::npos) << round.error;
+    EXPECT_EQ(round.pending, 4u);
+  }
+  EXPECT_EQ(missingServerObjects().size(), 7u) << "a station created something";
+
+  ASSERT_EQ(test::initTestServer(), "");
+  for (const auto& round : forwardAll()) {
+    EXPECT_TRUE(round.ok) << round.error;
+    EXPECT_EQ(round.forwarded, 4u);
   }
   EXPECT_EQ(missingServerObjects(), std::vector<std::string>{});
 
@@ -475,6 +541,11 @@ TEST_F(ServerForwarderTest, ServerRestartLosesNothing) {
   EXPECT_EQ(serverRows(recordlog::LogTable::MoreModule), localRows(recordlog::LogTable::MoreModule));
   log.tick();
   EXPECT_NE(info.pane().text().find("reachable again"), std::string::npos) << info.pane().text();
+  // Each new link says whether it is encrypted: the first and the one after the restart.
+  const std::string pane = info.pane().text();
+  const auto first = pane.find(": the link is ");
+  ASSERT_NE(first, std::string::npos) << pane;
+  EXPECT_NE(pane.find(": the link is ", first + 1), std::string::npos) << pane;
 }
 
 } // namespace
