@@ -48,6 +48,7 @@ std::optional<TelemetryRecord> ModuleTable::store(std::span<const std::uint8_t> 
 
   ModuleRecord& slot = records_.at(static_cast<std::size_t>(q));
   slot.recordTime = link::recordTimeText(now);
+  slot.serial = record.serial;
   rowTexts_.recordTime = slot.recordTime;
   rowTexts_.address = std::to_string(frame.empty() ? 0 : frame[0]);
   for (std::size_t i = 0; i < kModuleValues; ++i) {

@@ -25,6 +25,7 @@ inline constexpr std::size_t kModuleValues = 37;
 struct ModuleRecord {
   std::array<std::int32_t, kModuleValues> values{};
   std::string recordTime; // "YYYY-MM-DD HH-MM-SS"; empty until the slot stores a record
+  std::string serial;     // the serial number the module's last 0x92 answer carried
   bool operator==(const ModuleRecord&) const = default;
 };
 
