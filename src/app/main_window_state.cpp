@@ -87,7 +87,7 @@ void MainWindowState::endOfReplay() {
   const std::string message = status_text::fill(status_text::kReplayEnded, {replayFile(link_.session.settings.portName)});
   const auto& table = telemetry_.table;
   if (polling.allQuery) {
-    telemetry_.runState.endOfReplay(message, table.responseReceived, table.storedColour);
+    telemetry_.runState.endOfReplay(message, table.responseReceived);
     telemetry_.setParallelPolling(false);
   }
   if (polling.cycQuery) telemetry_.setCyclicQuery(false);

@@ -33,7 +33,7 @@ public:
   // the records of a replay are shown, never logged as live.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
               const telemetry::TelemetryPageModel& page, const link::LinkState& link,
-              std::function<bool()> automaticQuery, std::function<bool()> replaying);
+              std::function<bool()> automaticQuery, std::function<bool()> replaying = {});
 
   // Start-up: opens the database and reads the server of the [Database] section.
   void connectDatabase(const link::PrivateProfile& settings) { fleet::connectDatabase(log, settings); }

@@ -48,14 +48,12 @@ void RunStateModel::recolour(int slot, bool received, link::Colour storedColour)
   if (onSlotChanged) onSlotChanged(slot);
 }
 
-void RunStateModel::endOfReplay(std::string note, bool received, link::Colour storedColour) {
+void RunStateModel::endOfReplay(std::string note, bool received) {
   if (pending_ >= 0) {
     const int slot = pending_;
-    if (received) {
-      recolour(slot, true, storedColour);
-    } else {
+    pending_ = -1;
+    if (!received) {
       mutableSlot(slot) = beforePoll_;
-      pending_ = -1;
       if (onSlotChanged) onSlotChanged(slot);
     }
   }

@@ -39,10 +39,10 @@ public:
   bool canShowDetail(int slot) const;
 
   // A replay has delivered all it recorded: the modules keep their last look and the panel says
-  // why no more comes, instead of turning them grey as lost. The slot polled last gets the colour
-  // of its stored answer (`received`), or the look it had before that poll. Cleared when polling
-  // starts again.
-  void endOfReplay(std::string note, bool received, link::Colour storedColour);
+  // why no more comes, instead of turning them grey as lost. The slot polled last keeps its stored
+  // answer (`received`) as a stop of polling leaves it, or gets back the look it had before that
+  // poll. Cleared when polling starts again.
+  void endOfReplay(std::string note, bool received);
   const std::string& note() const { return note_; }
   std::function<void()> onNoteChanged;
 

@@ -74,6 +74,15 @@ void setFace(QToolButton* button, const link::ButtonFace& face) {
   }
 }
 
+// Tool tips of the buttons whose faces the state sets (they translate their own texts).
+constexpr std::string_view kPortTip = "Opens or closes the port chosen under Port Setting";
+constexpr std::string_view kLoginTip = "Logs in to or out of the module at the selected address";
+constexpr std::string_view kSingleConvertTip = "Switches between one module and parallel polling of the bus";
+
+void setTip(QWidget* widget, std::string_view tip) {
+  if (const QString text = tx(tip); widget->toolTip() != text) widget->setToolTip(text);
+}
+
 // Black text on light backgrounds, white on dark ones.
 QColor textOn(const QColor& background) { return background.lightness() > 140 ? Qt::black : Qt::white; }
 
@@ -248,9 +257,6 @@ void MainForm::buildToolBar() {
   for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true);
   bound_[idx(Control::TbLog)] = login;
   bound_[idx(Control::TbSingleConvert)] = single;
-  portButton_->setToolTip(QStringLiteral("Opens or closes the port chosen under Port Setting"));
-  loginButton_->setToolTip(QStringLiteral("Logs in to or out of the module at the selected address"));
-  singleConvertButton_->setToolTip(QStringLiteral("Switches between one module and parallel polling of the bus"));
   bound_[idx(Control::TbLoad)].widget->setToolTip(QStringLiteral("Loads calibration coefficients from a .kb file"));
   bound_[idx(Control::TbSave)].widget->setToolTip(QStringLiteral("Saves the calibration coefficients to a .kb file"));
   exit.widget->setToolTip(QStringLiteral("Closes the program"));
@@ -611,6 +617,9 @@ void MainForm::refresh(bool applyActivePage) {
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());
+  setTip(portButton_, kPortTip);
+  setTip(loginButton_, kLoginTip);
+  setTip(singleConvertButton_, kSingleConvertTip);
   portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled || recovery_.active());
   applyView();
   if (telemetryPages_) telemetryPages_->sync();

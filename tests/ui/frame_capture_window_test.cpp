@@ -113,7 +113,7 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
   EXPECT_FALSE(find<QLabel>("ReplayBanner")->isVisible());
   const QString banner = QStringLiteral("Replay of site.capture, recorded ");
   button("TB_COMSwitch")->click();
-  EXPECT_TRUE(window->windowTitle().startsWith(banner)) << window->windowTitle();
+  EXPECT_TRUE(window->windowTitle().startsWith(banner)) << window->windowTitle().toStdString();
   EXPECT_TRUE(find<QLabel>("ReplayBanner")->isVisible());
   EXPECT_TRUE(find<QLabel>("ReplayBanner")->text().endsWith(QStringLiteral(": not logged")));
   button("TB_COMSwitch")->click();
@@ -127,7 +127,7 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
   ASSERT_TRUE(tickUntil([&] { return window->portBackend().replay().delivered(); }, 1000));
   tickUntil([] { return false; }, 300);
   EXPECT_FALSE(allQuery()->isChecked());
-  EXPECT_TRUE(status()->text().contains(QStringLiteral("End of replay of site.capture"))) << status()->text();
+  EXPECT_TRUE(status()->text().contains(QStringLiteral("End of replay of site.capture"))) << status()->text().toStdString();
   EXPECT_NE(picture(0)->gauge()->look().back, telemetry::state_colour::kCommLost);
   EXPECT_TRUE(text("RE_Info").contains(banner));
 

@@ -18,7 +18,9 @@ const QColor kFailure(0xFF, 0x6A, 0x6A); // 0x6A6AFF
 
 TEST_F(WindowTest, StartsWithTitleFoldersEditionAndPreciseTick) {
   startWindow("SIM", 1);
-  EXPECT_EQ(window->windowTitle(), "Orvan BMS Software");
+  // The state in view from the start: the port and its baud rate, the mode, the program last.
+  EXPECT_EQ(window->windowTitle(), "SIM, 115200 baud, closed — Single mode — Orvan BMS Software");
+  EXPECT_EQ(find<QLabel>("StatusPanel0")->text(), "SIM, 115200 baud, closed — Single mode");
   for (const char* folder : {"Data", "SerialData", "Info", "BMS", "ADC", "KB", "Alarm_Data", "AutoTSBS_Data",
                              "DataAccess"})
     EXPECT_TRUE(std::filesystem::is_directory(appDir / folder)) << folder;

@@ -2363,25 +2363,6 @@
         <source>%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a braille display, remove it (sudo apt remove brltty) and plug the adapter in again.</source>
         <translation>%1 brltty 正在运行，会把许多 USB 串口适配器（CH340、CP210x）当作盲文显示器占用：如不使用盲文显示器，请卸载它（sudo apt remove brltty），然后重新插入适配器。</translation>
     </message>
-</context>
-<context>
-    <name>QPlatformTheme</name>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>&amp;Yes</source>
-        <translation>是(&amp;Y)</translation>
-    </message>
-    <message>
-        <source>&amp;No</source>
-        <translation>否(&amp;N)</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
     <message>
         <source>%1, %2 baud, open</source>
         <translation>%1，%2 波特，已打开</translation>
@@ -2497,6 +2478,25 @@
     <message>
         <source>Polls the modules saved on Parameter Setting, one after another</source>
         <translation>依次轮询“参数设置”中保存的模块</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>是(&amp;Y)</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>否(&amp;N)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

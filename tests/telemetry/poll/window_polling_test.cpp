@@ -80,6 +80,10 @@ TEST_F(WindowPolling, AfterARestartExecutePollsTheSavedSelection) {
 
   window->session().settings.portName = "SIM";
   ASSERT_FALSE(window->session().openPort().has_value());
+  window->linkState().selectedAddress = 1;
+  window->session().toggleLogin();
+  run(5);
+  ASSERT_TRUE(window->linkState().sessionOpen);
   ASSERT_TRUE(window->toParallel());
   dialogs.answers.push_back(true);
   ASSERT_TRUE(t.setParallelPolling(true));
@@ -89,6 +93,7 @@ TEST_F(WindowPolling, AfterARestartExecutePollsTheSavedSelection) {
   EXPECT_FALSE(t.table.record(0).recordTime.empty());
   EXPECT_FALSE(t.table.record(1).recordTime.empty());
   EXPECT_EQ(t.statistics.slot(2).requests, 0u) << "module 3 was not saved";
+  EXPECT_EQ(t.rounds.last(), (telemetry::PollRound{2000, 2, 2})) << "modules 1, 2 in a second each";
   EXPECT_EQ(fileBytes(pollFile()), stored);
 }
 
