@@ -56,11 +56,13 @@ void MainWindowState::startUp() {
 }
 
 void MainWindowState::pollTick() {
+  if (link_.state.portOpen) charts_.followLine(link_.session.settings.portName, replaying());
   telemetry_.pollTick();
   charts_.tick(parallel_, view_.activePage() == Page::Trends);
 }
 
 void MainWindowState::receive(std::span<const std::uint8_t> bytes) {
+  if (link_.state.portOpen) charts_.followLine(link_.session.settings.portName, replaying());
   link_.inbound.onReceive(bytes);
   telemetry_.afterReceive();
 }
