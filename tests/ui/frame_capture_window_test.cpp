@@ -45,6 +45,7 @@ struct Seen {
   std::vector<GaugeLook> looks;
   std::vector<std::vector<std::int32_t>> values;
   int sent = 0;
+  QString round; // the status bar's round panel while polling
 };
 
 class FrameCaptureWindowTest : public TelemetryWindowTest {
@@ -61,6 +62,7 @@ protected:
     EXPECT_TRUE(allQuery()->isChecked());
     EXPECT_TRUE(tickUntil([&] { return poll().sent == 7; }, 1200)) << poll().sent;
     EXPECT_TRUE(tickUntil([&] { return state().linkState().parallelPoll == 0; }));
+    seen.round = find<QLabel>("StatusPanel1")->text();
     if (allQuery()->isChecked()) allQuery()->click(); // a replay stops by itself at its end
     for (int slot = 0; slot < 3; ++slot) {
       seen.looks.push_back(picture(slot)->gauge()->look());
@@ -80,9 +82,19 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
   action("M_RecordFrames")->trigger();
   ASSERT_TRUE(action("M_RecordFrames")->isChecked());
   EXPECT_TRUE(text("RE_Info").contains(QString::fromStdString("Recording frames to " + file.string())));
+  // Recording is in view: the item offers to stop it, a panel names the file and its size.
+  EXPECT_EQ(action("M_RecordFrames")->text(), QStringLiteral("Stop recording(&R)"));
+  EXPECT_TRUE(find<QLabel>("RecordPanel")->isVisible());
+  EXPECT_EQ(find<QLabel>("RecordPanel")->text(), QStringLiteral("REC site.capture, 1 kB"));
   const Seen onSite = pollThreeModules();
+  // Three modules a second each, module 3 silent; the title says the round as well.
+  EXPECT_EQ(onSite.round, QStringLiteral("Round 3.0 s, 2 of 3 answered"));
+  EXPECT_NE(find<QLabel>("RecordPanel")->text(), QStringLiteral("REC site.capture, 1 kB")) << "it grows";
   action("M_RecordFrames")->trigger();
   EXPECT_FALSE(action("M_RecordFrames")->isChecked());
+  EXPECT_EQ(action("M_RecordFrames")->text(), QStringLiteral("Record frames(&R)"));
+  EXPECT_FALSE(find<QLabel>("RecordPanel")->isVisible());
+  EXPECT_TRUE(status()->text().contains(QStringLiteral("Frame capture stopped: site.capture ("))) << status()->text().toStdString();
   EXPECT_FALSE(window->portBackend().capturing());
   ASSERT_EQ(onSite.looks[2].back, telemetry::state_colour::kCommLost) << "module 3 is silent";
   ASSERT_NE(onSite.looks[1].back, telemetry::state_colour::kCommLost);
