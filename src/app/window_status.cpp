@@ -55,7 +55,7 @@ WindowStatus windowStatus(const WindowFacts& f) {
   const std::string baud = std::to_string(f.baud);
   if (isReplay(f.port) && f.line == LineCondition::Open) {
     const std::string file = replayFile(f.port);
-    s.line = f.replayEnded ? fill(kReplayEnded, {file}) : fill(kReplay, {file, f.replayRecorded});
+    s.line = f.replayEnded ? fill(kReplayEnded, {file}) : fill(kReplayShort, {file});
     s.banner = fill(kReplay, {file, f.replayRecorded});
   } else {
     const std::string port = isReplay(f.port) ? replayFile(f.port) : f.port;

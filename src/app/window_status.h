@@ -19,6 +19,7 @@ inline constexpr std::string_view kOpen = "%1, %2 baud, open";
 inline constexpr std::string_view kClosed = "%1, %2 baud, closed";
 inline constexpr std::string_view kReconnecting = "%1, %2 baud, reconnecting";
 inline constexpr std::string_view kReplay = "Replay of %1, recorded %2: not logged";
+inline constexpr std::string_view kReplayShort = "Replay of %1: not logged";
 inline constexpr std::string_view kReplayEnded = "End of replay of %1: nothing was logged";
 inline constexpr std::string_view kSingle = "Single mode";
 inline constexpr std::string_view kParallelPeriod = "Parallel mode, every %1 s";
@@ -52,11 +53,11 @@ struct WindowFacts {
 };
 
 struct WindowStatus {
-  std::string line;  // first panel, and in the title
+  std::string line;  // first panel, and in the title but for a replay (the banner instead)
   std::string mode;  // first panel after the line, and in the title
   std::string round; // second panel, and in the title; empty while no round is known
   std::string recording; // its own panel, empty while nothing is recorded
-  std::optional<std::string> banner; // a replay: the banner over the pages
+  std::optional<std::string> banner; // a replay: the banner over the pages, and in the title
 };
 
 bool isReplay(std::string_view port);

@@ -34,6 +34,7 @@ void ElidingLabel::paintEvent(QPaintEvent*) {
   option.initFrom(this);
   // The background and border of the style sheet, as a plain widget draws them.
   style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+  drawFrame(&painter);
   const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
   style()->drawItemText(&painter, room, static_cast<int>(alignment()), palette(), isEnabled(), shownText(),
                         foregroundRole());

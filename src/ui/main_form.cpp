@@ -426,7 +426,8 @@ void MainForm::buildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar1"));
   for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
-    auto* panel = new QLabel(bar);
+    // Cut where the window is narrow, with "..." and the whole text as the tool tip.
+    QLabel* panel = i < 2 ? new ElidingLabel(bar) : new QLabel(bar);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
@@ -669,8 +670,8 @@ void MainForm::showWindowStatus() {
   }
 
   const QString sep = qs(app::status_text::kTitleSeparator);
-  QString lineText = tx(status.line) + sep + tx(status.mode);
-  QString title = lineText;
+  const QString lineText = tx(status.line) + sep + tx(status.mode);
+  QString title = (status.banner ? tx(*status.banner) : tx(status.line)) + sep + tx(status.mode);
   if (!status.round.empty()) title += sep + tx(status.round);
   // The program's name last: the platform adds the application's name unless the title ends with it.
   title += sep + tx(app::text::kTitle);
@@ -681,7 +682,7 @@ void MainForm::showWindowStatus() {
   const auto setPanel = [](QLabel* panel, const QString& text) {
     if (panel->text() == text) return;
     panel->setText(text);
-    panel->setToolTip(text.isEmpty() ? QString() : text);
+    panel->setToolTip(text);
   };
   setPanel(statusPanels_[0], lineText);
   setPanel(statusPanels_[1], tx(status.round));

@@ -106,6 +106,7 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "%1, %2 baud, closed",
     "%1, %2 baud, reconnecting",
     "Replay of %1, recorded %2: not logged",
+    "Replay of %1: not logged",
     "End of replay of %1: nothing was logged",
     "Parallel mode, every %1 s",
     "Round %1 s, %2 of %3 answered",

@@ -2479,6 +2479,10 @@
         <source>Polls the modules saved on Parameter Setting, one after another</source>
         <translation>依次轮询“参数设置”中保存的模块</translation>
     </message>
+    <message>
+        <source>Replay of %1: not logged</source>
+        <translation>回放 %1：不记录</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>
