@@ -89,6 +89,9 @@ BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* pare
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(22);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Serial numbers are read whole: 20 characters.
+  table_->horizontalHeader()->setSectionResizeMode(static_cast<int>(telemetry::OverviewColumn::Serial),
+                                                   QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setMinimumSectionSize(70);
   table_->setCursor(Qt::PointingHandCursor);
   table_->viewport()->installEventFilter(this);
