@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "link/log_files.h"
+#include "ui/eliding_label.h"
 #include "ui/window_fixture.h"
 
 namespace bms::ui::test {
@@ -185,6 +186,22 @@ TEST_F(WindowTest, StatusBarPanelsAndAboutBox) {
   EXPECT_EQ(find<QLabel>("StatusPanel1")->width(), 200);
   EXPECT_EQ(find<QLabel>("StatusPanel2")->width(), window->width() - 700);
   EXPECT_FALSE(find<QLabel>("StatusPanel2")->text().isEmpty());
+
+  // A hint longer than the tool bar ends with an ellipsis where it is cut and is whole in its tool tip.
+  const std::string longHint = "No module to poll: untick Execute, tick the modules on Parameter Setting (or run "
+                               "Auto GetAddress) and save them with Confirm, then tick Execute again.";
+  state().status().failure(longHint);
+  window->resize(1024, 700);
+  QApplication::processEvents();
+  auto* hint = find<ElidingLabel>("L_Info");
+  ASSERT_TRUE(onScreen("L_Info"));
+  EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026))) << hint->shownText().toStdString();
+  EXPECT_EQ(hint->toolTip().toStdString(), longHint);
+  for (const char* name : {"TB_COMSwitch", "TB_LOG", "TB_SingleConvert", "TB_Exit"})
+    EXPECT_FALSE(button(name)->toolTip().isEmpty()) << name;
+  EXPECT_FALSE(find<QCheckBox>("PC_All_Query")->toolTip().isEmpty());
+  window->resize(1200, 700);
+  QApplication::processEvents();
 
   QStringList rows;
   bool confirmed = false;
