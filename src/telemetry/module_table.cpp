@@ -6,12 +6,6 @@ namespace {
 int wrap(int slot) { return ((slot % kModuleSlots) + kModuleSlots) % kModuleSlots; }
 } // namespace
 
-void ModuleTable::reset() {
-  presence.fill(0);
-  multiPeriod = kDefaultPeriod;
-  singlePeriod = kDefaultPeriod;
-}
-
 bool ModuleTable::present(int slot) const {
   return slot >= 0 && slot < kSlots && presence[static_cast<std::size_t>(slot)] == 1;
 }

@@ -65,9 +65,6 @@ public:
   bool responseReceived = false; // a record was stored since the last poll step
   link::Colour storedColour = 0; // colour of the last stored record
 
-  // All presence flags 0 and both periods 1 (start-up).
-  void reset();
-
   bool present(int slot) const;
   bool anyPresent() const;
   // The first present slot after `slot` going up (wrapping), the slot itself last; -1 when none.
