@@ -33,6 +33,14 @@ void ChartsWiring::tick(bool parallel, bool trendsShown) {
   if (auto result = loader_.take()) trends.historyLoaded(std::move(*result), now());
 }
 
+void ChartsWiring::followLine(const std::string& port, bool replay) {
+  if (port == line_) return;
+  const bool first = line_.empty();
+  line_ = port;
+  if (first && !replay) return;
+  trends.startLine(now());
+}
+
 void ChartsWiring::refreshOverview() {
   overview.refresh(telemetry_.table, telemetry_.runState, clock_.monotonicMs());
 }

@@ -5,6 +5,7 @@
 // loader's thread while the page is on the screen. MainWindowState owns one; the window draws it.
 
 #include <cstdint>
+#include <string>
 
 #include "app/app_folders.h"
 #include "app/telemetry_wiring.h"
@@ -35,6 +36,10 @@ public:
   // Every poll tick: the trends follow the module of the view; while the trends page is on the
   // screen (`trendsShown`), the history it lacks is asked for, and what the loader has read is taken.
   void tick(bool parallel, bool trendsShown);
+  // The open line, every tick: when it is another than before (another port, or a replay), the
+  // trends start afresh, so that no trace joins two buses or a replay to live data. The first live
+  // port of the run keeps the history of the record log.
+  void followLine(const std::string& port, bool replay);
   // The overview's rows as of now (the window calls it while the page is on the screen).
   void refreshOverview();
 
@@ -48,6 +53,7 @@ private:
   const link::LinkState& link_;
   const link::Clock& clock_;
   trends::HistoryLoader loader_;
+  std::string line_; // the port followed; empty before the first
 };
 
 } // namespace bms::app

@@ -28,8 +28,8 @@ MainWindowState::MainWindowState(AppFolders folders, const link::Clock& clock, l
       charts_(telemetry_, link_.state, clock_, folders_) {
   hooks.loadPollSettings = [this] { telemetry_.loadPollSettings(); };
   hooks.connectDatabase = [this] { logging_.connectDatabase(link::PrivateProfile(folders_.settingsFile())); };
-  hooks.resetPollTable = [this] { telemetry_.resetPollTable(); };
-  logging_.attach(telemetry_.routing, telemetry_.table, telemetry_.page, link_.state, [this] { return automaticQuery; });
+  logging_.attach(telemetry_.routing, telemetry_.table, telemetry_.page, link_.state, [this] { return automaticQuery; },
+                  [this] { return replaying(); });
   calibration_.attach(link_.dispatcher, telemetry_.routing, edition_);
 }
 
@@ -45,7 +45,6 @@ void MainWindowState::startUp() {
 
   if (hooks.loadPollSettings) hooks.loadPollSettings();
   if (hooks.connectDatabase) hooks.connectDatabase();
-  if (hooks.resetPollTable) hooks.resetPollTable();
 
   view_.setActivePage(Page::HisAlarm);
   link_.state.responseWait = 0;
@@ -57,13 +56,45 @@ void MainWindowState::startUp() {
 }
 
 void MainWindowState::pollTick() {
+  if (link_.state.portOpen) charts_.followLine(link_.session.settings.portName, replaying());
   telemetry_.pollTick();
   charts_.tick(parallel_, view_.activePage() == Page::Trends);
 }
 
 void MainWindowState::receive(std::span<const std::uint8_t> bytes) {
+  if (link_.state.portOpen) charts_.followLine(link_.session.settings.portName, replaying());
   link_.inbound.onReceive(bytes);
   telemetry_.afterReceive();
+}
+
+bool MainWindowState::replaying() const { return link_.state.portOpen && isReplay(link_.session.settings.portName); }
+
+WindowFacts MainWindowState::windowFacts(LineCondition line, std::string replayRecorded, bool replayEnded) const {
+  WindowFacts f;
+  f.port = link_.session.settings.portName;
+  f.baud = link_.session.settings.baud;
+  f.line = line;
+  f.replayRecorded = std::move(replayRecorded);
+  f.replayEnded = replayEnded;
+  f.parallel = parallel_;
+  f.lineSpeed = telemetry_.lineSpeed();
+  f.multiPeriod = telemetry_.table.multiPeriod;
+  f.polling = polling.allQuery;
+  f.round = telemetry_.rounds.last();
+  return f;
+}
+
+void MainWindowState::endOfReplay() {
+  if (!replaying()) return;
+  const std::string message = status_text::fill(status_text::kReplayEnded, {replayFile(link_.session.settings.portName)});
+  const auto& table = telemetry_.table;
+  if (polling.allQuery) {
+    telemetry_.runState.endOfReplay(message, table.responseReceived);
+    telemetry_.setParallelPolling(false);
+  }
+  if (polling.cycQuery) telemetry_.setCyclicQuery(false);
+  link_.status.success(message);
+  link_.info.note(message, link::colour::kSuccess);
 }
 
 bool MainWindowState::toggleSingleParallel() {

@@ -21,6 +21,7 @@
 #include "app/record_logging.h"
 #include "app/telemetry_wiring.h"
 #include "app/view_state.h"
+#include "app/window_status.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
 #include "link/log_pane.h"
@@ -54,9 +55,8 @@ struct PollCounters {
 // Start-up and close steps that other layers provide. Unset steps are skipped, except that an unset
 // startPollTick counts as a tick that could not be created.
 struct StartUpHooks {
-  std::function<void()> loadPollSettings; // ParaRecord.dat into the settings page
+  std::function<void()> loadPollSettings; // ParaRecord.dat into the module table and the settings page
   std::function<void()> connectDatabase;
-  std::function<void()> resetPollTable;   // all presence flags 0, both periods 1, written back
   std::function<int()> startPollTick;     // the 10 ms tick; its id, 0 when it could not be created
   std::function<void(int id)> stopPollTick;
 };
@@ -70,7 +70,7 @@ public:
   StartUpHooks hooks;
 
   // Start-up, in order: folders and start view; port settings and serial-number list from
-  // ParaSeting.ini; poll settings, database and poll-table reset (hooks); TS_HisAlarm active and the
+  // ParaSeting.ini; poll settings and database (hooks); TS_HisAlarm active and the
   // response wait cleared; Version.dat and the edition view; the poll tick ("创建精确定时任务失败"
   // when it cannot be created).
   void startUp();
@@ -100,6 +100,16 @@ public:
   // A receive event of the port: the bytes go to the line's receiver; then, polling at line speed,
   // the next request leaves at once.
   void receive(std::span<const std::uint8_t> bytes);
+  // The open port is a capture played back: its records are shown, never logged.
+  bool replaying() const;
+  // What the title and the status bar say. `line` is the port's condition (the window knows whether it
+  // reconnects), `replayRecorded` when the replayed capture began, `replayEnded` whether it has
+  // delivered all it holds.
+  WindowFacts windowFacts(LineCondition line, std::string replayRecorded, bool replayEnded) const;
+  // The replay has delivered all it recorded: polling stops, the status line says so and the
+  // run-state panel marks the modules as at the end of the replay rather than lost.
+  void endOfReplay();
+
   // About once a second (a window timer): rows waiting for the database server are forwarded.
   void databaseTick() { logging_.tick(); }
 

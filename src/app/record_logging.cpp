@@ -17,8 +17,9 @@ RecordLogging::RecordLogging(const AppFolders& folders, const link::Clock& clock
 
 void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
                            const telemetry::TelemetryPageModel& page, const link::LinkState& link,
-                           std::function<bool()> automaticQuery) {
+                           std::function<bool()> automaticQuery, std::function<bool()> replaying) {
   using namespace telemetry;
+  auto live = [replaying = std::move(replaying)] { return !replaying || !replaying(); };
   // The row of a displayed record: the page's record time (cell (4, 18)) and, for SingleModule, the
   // single-query serial text the page kept.
   auto pageRow = [&page, &link](const TelemetryRecord& record, TelemetrySource source) {
@@ -29,20 +30,20 @@ void RecordLogging::attach(telemetry::TelemetryRouting& routing, telemetry::Modu
     if (!single) row.address = std::to_string(link.selectedAddress);
     return row;
   };
-  routing.followUps.appendCsvRow = [this, pageRow](const TelemetryRecord& record, TelemetrySource source) {
-    log.appendCsv(tableOf(source), pageRow(record, source));
+  routing.followUps.appendCsvRow = [this, pageRow, live](const TelemetryRecord& record, TelemetrySource source) {
+    if (live()) log.appendCsv(tableOf(source), pageRow(record, source));
   };
-  routing.followUps.insertDatabaseRow = [this, pageRow](const TelemetryRecord& record, TelemetrySource source) {
-    log.insertDatabase(tableOf(source), pageRow(record, source));
+  routing.followUps.insertDatabaseRow = [this, pageRow, live](const TelemetryRecord& record, TelemetrySource source) {
+    if (live()) log.insertDatabase(tableOf(source), pageRow(record, source));
   };
   routing.followUps.addAutoQueryColumn = [this, &page, automaticQuery](const TelemetryRecord& record) {
     autoQuery.add(record, page.lastCapacityRetention(), automaticQuery && automaticQuery());
   };
-  table.appendCsvRow = [this](const ModuleRowTexts& texts) {
-    log.appendCsv(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
+  table.appendCsvRow = [this, live](const ModuleRowTexts& texts) {
+    if (live()) log.appendCsv(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
-  table.insertDatabaseRow = [this](const ModuleRowTexts& texts) {
-    log.insertDatabase(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
+  table.insertDatabaseRow = [this, live](const ModuleRowTexts& texts) {
+    if (live()) log.insertDatabase(recordlog::LogTable::MoreModule, recordlog::LogRow{texts.recordTime, texts.address, texts.values});
   };
 }
 

@@ -29,10 +29,11 @@ public:
   // Sets the logging follow-ups of the routing (CSV row, database row, automatic-query column) and
   // the row loggers of the module table. The record time and the serial text of a displayed record
   // are those the page shows, and a NoModule row keeps the selected address of `link`;
-  // `automaticQuery` is read at each record.
+  // `automaticQuery` is read at each record. While `replaying` says so, no row is written anywhere:
+  // the records of a replay are shown, never logged as live.
   void attach(telemetry::TelemetryRouting& routing, telemetry::ModuleTable& table,
               const telemetry::TelemetryPageModel& page, const link::LinkState& link,
-              std::function<bool()> automaticQuery);
+              std::function<bool()> automaticQuery, std::function<bool()> replaying = {});
 
   // Start-up: opens the database and reads the server of the [Database] section.
   void connectDatabase(const link::PrivateProfile& settings) { fleet::connectDatabase(log, settings); }

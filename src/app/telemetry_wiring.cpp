@@ -33,7 +33,6 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
       polling_(polling),
       counters_(counters),
       serials_(serials),
-      pollFile_(folders.pollRecordFile()),
       settingsFile_(folders.settingsFile()) {
   routing.registerOn(link.dispatcher);
   routing.display = [this](const telemetry::TelemetryRecord& record, telemetry::TelemetrySource) {
@@ -46,13 +45,17 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
 
   scheduler.events.requestSent = [this](int slot, std::int64_t ms) {
     statistics.requestSent(slot, ms);
+    rounds.requestSent(slot, ms);
     pacer.requestSent(slot, ms);
   };
   scheduler.events.timedOut = [this](int slot) {
     statistics.timedOut(slot);
     pacer.timedOut(slot);
   };
-  routing.events.answerStored = [this](int slot, std::int64_t ms) { statistics.answerStored(slot, ms); };
+  routing.events.answerStored = [this](int slot, std::int64_t ms) {
+    statistics.answerStored(slot, ms);
+    rounds.answerStored(slot);
+  };
   routing.events.badFrame = [this](int slot) { statistics.badFrame(slot); };
   routing.events.plainAnswer = [this](int slot) {
     statistics.plainAnswer(slot);
@@ -94,11 +97,6 @@ void TelemetryWiring::loadPollSettings() {
   settings.loadPollSettings(table, inform());
   lineSpeed_ = telemetry::readLineSpeed(link::PrivateProfile(settingsFile_));
   settings.lineSpeed = lineSpeed_;
-}
-
-void TelemetryWiring::resetPollTable() {
-  table.reset();
-  telemetry::writePollTable(table, pollFile_, inform());
 }
 
 void TelemetryWiring::syncInputs() {
@@ -172,6 +170,7 @@ bool TelemetryWiring::setParallelPolling(bool ticked) {
   pacer.reset();
   if (polling_.allQuery) {
     statistics.reset();
+    rounds.reset();
     plainAnswerTold_ = false;
     if (!table.anyPresent())
       link_.status.failure(polling_hint::kNothingToPoll);
@@ -199,13 +198,24 @@ bool TelemetryWiring::saveSettings() {
   if (result.applied) view_.setSeqNumText(result.moduleNumberText);
   if (!result.saved) return false;
   link_.status.success(polling_hint::saved(static_cast<int>(std::count(table.presence.begin(), table.presence.end(), 1))));
+  setLineSpeed(settings.lineSpeed);
+  return true;
+}
+
+void TelemetryWiring::setLineSpeed(bool on) {
+  settings.lineSpeed = on;
+  if (on != lineSpeed_) {
+    lineSpeed_ = on;
+    // The request out is followed by the scheduler's response timer either way; the pacer starts
+    // afresh with the next one.
+    pacer.reset();
+    syncInputs();
+  }
   // Read again so that what others wrote since start is kept.
   link::PrivateProfile stored(settingsFile_);
-  telemetry::writeLineSpeed(stored, settings.lineSpeed);
-  lineSpeed_ = settings.lineSpeed; // in force from now on, kept or not
+  telemetry::writeLineSpeed(stored, on);
   if (!stored.save())
     dialogs_.inform("Fail to write " + settingsFile_.filename().string() + ": the line-speed setting is not kept.");
-  return true;
 }
 
 bool TelemetryWiring::startAutoAddressing() {
@@ -215,7 +225,9 @@ bool TelemetryWiring::startAutoAddressing() {
 bool TelemetryWiring::showDetail(int slot) {
   if (slot < 0 || slot >= telemetry::kModuleSlots || !runState.canShowDetail(slot)) return false;
   const telemetry::ModuleRecord& record = table.record(slot);
-  detail.show(slot, record.values, record.recordTime, serials_.entry(static_cast<std::size_t>(slot) + 1));
+  // The module's own answer names it; the stored list of serial numbers is the fallback.
+  const std::string serial = !record.serial.empty() ? record.serial : serials_.entry(static_cast<std::size_t>(slot) + 1);
+  detail.show(slot, record.values, record.recordTime, serial);
   detailBars.show(record.values);
   return true;
 }

@@ -23,6 +23,7 @@
 #include "telemetry/module_table.h"
 #include "telemetry/para_record.h"
 #include "telemetry/poll_pacer.h"
+#include "telemetry/poll_rounds.h"
 #include "telemetry/poll_scheduler.h"
 #include "telemetry/run_state_model.h"
 #include "telemetry/telemetry_page_model.h"
@@ -69,6 +70,7 @@ public:
   telemetry::ModuleDetailModel detail;
   telemetry::CellBarsModel detailBars; // the cells of the record in the detail dialog
   telemetry::LinkStatistics statistics;
+  telemetry::PollRounds rounds; // the last round's time and answers, for the status bar
   telemetry::PollScheduler scheduler;
   telemetry::PollPacer pacer; // polls back to back while the line-speed setting is on
   telemetry::TelemetryRouting routing;
@@ -78,10 +80,10 @@ public:
   std::vector<std::string> moduleNumbers; // the list of TSBS_SeqNum
   int foundModules = 0;                   // answers of the last automatic addressing
 
-  // Start-up steps: ParaRecord.dat (and the line-speed setting of ParaSeting.ini) onto the settings
-  // page; then the table reset and written back.
+  // Start-up: ParaRecord.dat into the module table as saved, so that Execute polls the stored
+  // selection without Confirm, and onto the settings page with the line-speed setting of
+  // ParaSeting.ini. The file is left as it is.
   void loadPollSettings();
-  void resetPollTable();
 
   // The 10 ms tick: the scheduler (and, polling at line speed, the next request once the one out is
   // settled), then automatic addressing; the counters follow the scheduler's.
@@ -102,6 +104,8 @@ public:
   // TeButton1 "Confirm"; true when saved, and the status line says how many modules were saved.
   // The line-speed box is saved with it, in ParaSeting.ini.
   bool saveSettings();
+  // The line-speed box: in force at once, also while polling, and kept in ParaSeting.ini.
+  void setLineSpeed(bool on);
   // TeButton3 "Auto GetAddress"; true when it started.
   bool startAutoAddressing();
   // Click on the picture of a slot: fills the detail dialog and returns true when the slot holds a
@@ -120,7 +124,6 @@ private:
   PollingBoxes& polling_;
   PollCounters& counters_;
   const SerialNumberList& serials_;
-  std::filesystem::path pollFile_;
   std::filesystem::path settingsFile_;
   bool lineSpeed_ = false;
   std::optional<std::int64_t> lastTickMs_;

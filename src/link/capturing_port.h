@@ -31,6 +31,8 @@ public:
                                           std::uint64_t rotateBytes);
   void stopCapture();
   bool capturing() const { return capture_ && capture_->running(); }
+  // The capture running or stopped last; nothing before the first.
+  const FrameCapture* capture() const { return capture_.get(); }
 
   // Called once when a capture stops by itself, with the message for the user.
   std::function<void(const std::string& message)> onCaptureStopped;

@@ -55,6 +55,7 @@ bool FrameCapture::writeLine(const std::string& line) {
   const bool ok = std::fwrite(text.data(), 1, text.size(), file_) == text.size() && std::fflush(file_) == 0;
   if (ok) {
     written_ += text.size();
+    total_ += text.size();
     return true;
   }
   const std::string why = std::strerror(errno != 0 ? errno : EIO);

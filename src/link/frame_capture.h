@@ -33,6 +33,8 @@ public:
   bool running() const { return file_ != nullptr; }
   const std::optional<std::string>& failure() const { return failure_; }
   const std::filesystem::path& path() const { return path_; }
+  // Bytes written into all its parts so far.
+  std::uint64_t totalBytes() const { return total_; }
 
   // FILE for part 0, FILE.N after N rotations.
   static std::filesystem::path partPath(const std::filesystem::path& file, int part);
@@ -47,6 +49,7 @@ private:
   std::uint64_t rotateBytes_;
   std::FILE* file_ = nullptr;
   std::uint64_t written_ = 0; // bytes of whole lines in the current part
+  std::uint64_t total_ = 0;
   std::optional<std::string> failure_;
 };
 

@@ -49,11 +49,12 @@ void ReplayPort::pump(std::int64_t nowMs) {
   }
 }
 
-bool ReplayPort::finished() const {
+bool ReplayPort::delivered() const {
   if (!open_) return true;
-  const bool delivered = std::none_of(capture_.chunks.begin() + static_cast<std::ptrdiff_t>(next_), capture_.chunks.end(),
-                                      [](const auto& c) { return c.direction == CaptureDirection::Received; });
-  return delivered && writes_ > sentAt_.size();
+  return std::none_of(capture_.chunks.begin() + static_cast<std::ptrdiff_t>(next_), capture_.chunks.end(),
+                      [](const auto& c) { return c.direction == CaptureDirection::Received; });
 }
+
+bool ReplayPort::finished() const { return delivered() && writes_ > sentAt_.size(); }
 
 }  // namespace bms::link

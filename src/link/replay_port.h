@@ -33,6 +33,8 @@ public:
   bool isOpen() const { return open_; }
   // Every recorded received chunk delivered, and the program has asked more than the capture holds.
   bool finished() const;
+  // Every recorded received chunk delivered: nothing more will come.
+  bool delivered() const;
   std::size_t writes() const { return writes_; }
   std::size_t bytesWritten() const { return bytesWritten_; }
   const CaptureHeader& header() const { return capture_.header; }

@@ -11,7 +11,7 @@ namespace bms::telemetry {
 namespace {
 
 constexpr std::array<std::string_view, kOverviewColumns> kHeaders = {
-    "Module", "SOC %", "Pack mV", "Current mA", "Spread mV", "Max Temp.", "State", "Age"};
+    "Module", "Serial", "SOC %", "Pack mV", "Current mA", "Spread mV", "Max Temp.", "State", "Age"};
 
 // Module-record entries.
 constexpr std::size_t kPack = 0, kCurrent = 18, kFirstTemperature = 19, kAlarm = 28, kProtection = 29, kFailure = 30,
@@ -29,7 +29,7 @@ void BusOverview::recordStored(int slot, std::int64_t nowMs) {
 
 void BusOverview::refresh(const ModuleTable& table, const RunStateModel& runState, std::int64_t nowMs) {
   nowMs_ = nowMs;
-  rows_.clear();
+  std::vector<OverviewRow> fresh;
   for (int slot = 0; slot < kModuleSlots; ++slot) {
     if (!table.present(slot)) continue;
     const ModuleRecord& record = table.record(slot);
@@ -38,6 +38,7 @@ void BusOverview::refresh(const ModuleTable& table, const RunStateModel& runStat
     row.stored = !record.recordTime.empty();
     row.lost = runState.slot(slot).batteryBack == state_colour::kCommLost;
     row.storedAtMs = storedAtMs_[static_cast<std::size_t>(slot)];
+    row.serial = record.serial;
     const auto& v = record.values;
     row.soc = v[kSoc];
     row.packMv = v[kPack];
@@ -48,9 +49,26 @@ void BusOverview::refresh(const ModuleTable& table, const RunStateModel& runStat
     row.alarm = static_cast<std::uint32_t>(v[kAlarm]);
     row.protection = static_cast<std::uint32_t>(v[kProtection]);
     row.failure = static_cast<std::uint32_t>(v[kFailure]);
-    rows_.push_back(row);
+    fresh.push_back(row);
   }
-  sort();
+  const bool due = !sortedAtMs_ || nowMs - *sortedAtMs_ >= kResortMs;
+  if (!held_ && due) {
+    rows_ = std::move(fresh);
+    sort();
+    sortedAtMs_ = nowMs;
+  } else {
+    // Each slot in the row it had; slots new to the table after them.
+    std::vector<OverviewRow> kept;
+    kept.reserve(fresh.size());
+    for (const OverviewRow& before : rows_) {
+      const auto it = std::find_if(fresh.begin(), fresh.end(), [&](const OverviewRow& r) { return r.slot == before.slot; });
+      if (it != fresh.end()) kept.push_back(*it);
+    }
+    for (const OverviewRow& row : fresh)
+      if (std::none_of(kept.begin(), kept.end(), [&](const OverviewRow& r) { return r.slot == row.slot; }))
+        kept.push_back(row);
+    rows_ = std::move(kept);
+  }
   markWorst();
 }
 
@@ -58,6 +76,7 @@ void BusOverview::sortBy(OverviewColumn column, bool ascending) {
   sortColumn_ = column;
   ascending_ = ascending;
   sort();
+  sortedAtMs_ = nowMs_;
   markWorst();
 }
 
@@ -68,6 +87,7 @@ std::optional<std::int64_t> BusOverview::key(const OverviewRow& row, OverviewCol
   if (!row.stored) return std::nullopt;
   switch (column) {
   case OverviewColumn::Module: return row.slot;
+  case OverviewColumn::Serial: return std::nullopt; // compared as text
   case OverviewColumn::Soc: return row.soc;
   case OverviewColumn::PackVoltage: return row.packMv;
   case OverviewColumn::Current: return row.currentMa;
@@ -96,6 +116,11 @@ std::optional<std::int64_t> BusOverview::badness(const OverviewRow& row, Overvie
 void BusOverview::sort() {
   // Rows without a value go last either way; ties by module number.
   std::stable_sort(rows_.begin(), rows_.end(), [this](const OverviewRow& a, const OverviewRow& b) {
+    if (sortColumn_ == OverviewColumn::Serial) {
+      if (a.serial.empty() != b.serial.empty()) return !a.serial.empty();
+      if (a.serial != b.serial) return ascending_ ? a.serial < b.serial : a.serial > b.serial;
+      return a.slot < b.slot;
+    }
     const auto ka = key(a, sortColumn_), kb = key(b, sortColumn_);
     if (ka.has_value() != kb.has_value()) return ka.has_value();
     if (ka && *ka != *kb) return ascending_ ? *ka < *kb : *ka > *kb;
@@ -166,6 +191,7 @@ std::string BusOverview::text(std::size_t r, OverviewColumn column) const {
     std::snprintf(number, sizeof number, "%02d", row.slot + 1);
     return number;
   }
+  if (column == OverviewColumn::Serial) return row.serial.empty() ? "-" : row.serial;
   if (column == OverviewColumn::State && row.lost) return stateText(row);
   if (!row.stored) return "-";
   switch (column) {

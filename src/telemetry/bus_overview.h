@@ -18,8 +18,8 @@
 
 namespace bms::telemetry {
 
-enum class OverviewColumn { Module, Soc, PackVoltage, Current, Spread, HighestTemperature, State, Age };
-inline constexpr std::size_t kOverviewColumns = 8;
+enum class OverviewColumn { Module, Serial, Soc, PackVoltage, Current, Spread, HighestTemperature, State, Age };
+inline constexpr std::size_t kOverviewColumns = 9;
 
 std::string_view overviewHeader(OverviewColumn column); // "SOC %"
 
@@ -27,6 +27,7 @@ struct OverviewRow {
   int slot = 0;
   bool stored = false; // the slot holds a record
   bool lost = false;   // its last poll went unanswered
+  std::string serial;  // from its last 0x92 answer
   std::int32_t soc = 0;
   std::int32_t packMv = 0;
   std::int32_t currentMa = 0;
@@ -41,12 +42,21 @@ struct OverviewRow {
 
 class BusOverview {
 public:
+  // Sorted by a value, the rows would change places with every record (dozens a second at line
+  // speed) under the user's pointer: the order is kept for this long between sorts.
+  static constexpr std::int64_t kResortMs = 1000;
+
   // A record was stored for the slot now (the age counts from here).
   void recordStored(int slot, std::int64_t nowMs);
-  // Rows for the slots the table polls, from their records and run-state pictures, sorted as last
-  // asked; ages and the worst marks as at `nowMs`.
+  // Rows for the slots the table polls, from their records and run-state pictures; ages and the
+  // worst marks as at `nowMs`. They are sorted as last asked at most every kResortMs and never while
+  // the order is held; otherwise each slot keeps its row (new slots go last).
   void refresh(const ModuleTable& table, const RunStateModel& runState, std::int64_t nowMs);
+  // While held (a mouse button is down on the table), no refresh moves a row.
+  void holdOrder(bool held) { held_ = held; }
+  bool orderHeld() const { return held_; }
 
+  // Sorts at once (the user asked).
   void sortBy(OverviewColumn column, bool ascending);
   OverviewColumn sortColumn() const { return sortColumn_; }
   bool ascending() const { return ascending_; }
@@ -75,6 +85,8 @@ private:
   std::int64_t nowMs_ = 0;
   OverviewColumn sortColumn_ = OverviewColumn::Module;
   bool ascending_ = true;
+  bool held_ = false;
+  std::optional<std::int64_t> sortedAtMs_;
 };
 
 } // namespace bms::telemetry

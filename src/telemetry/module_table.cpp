@@ -6,12 +6,6 @@ namespace {
 int wrap(int slot) { return ((slot % kModuleSlots) + kModuleSlots) % kModuleSlots; }
 } // namespace
 
-void ModuleTable::reset() {
-  presence.fill(0);
-  multiPeriod = kDefaultPeriod;
-  singlePeriod = kDefaultPeriod;
-}
-
 bool ModuleTable::present(int slot) const {
   return slot >= 0 && slot < kSlots && presence[static_cast<std::size_t>(slot)] == 1;
 }
@@ -48,6 +42,7 @@ std::optional<TelemetryRecord> ModuleTable::store(std::span<const std::uint8_t> 
 
   ModuleRecord& slot = records_.at(static_cast<std::size_t>(q));
   slot.recordTime = link::recordTimeText(now);
+  slot.serial = record.serial;
   rowTexts_.recordTime = slot.recordTime;
   rowTexts_.address = std::to_string(frame.empty() ? 0 : frame[0]);
   for (std::size_t i = 0; i < kModuleValues; ++i) {

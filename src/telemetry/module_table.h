@@ -25,6 +25,7 @@ inline constexpr std::size_t kModuleValues = 37;
 struct ModuleRecord {
   std::array<std::int32_t, kModuleValues> values{};
   std::string recordTime; // "YYYY-MM-DD HH-MM-SS"; empty until the slot stores a record
+  std::string serial;     // the serial number the module's last 0x92 answer carried
   bool operator==(const ModuleRecord&) const = default;
 };
 
@@ -63,9 +64,6 @@ public:
   int polledIndex = 0;          // slot of the last parallel poll request; answers are filed under it
   bool responseReceived = false; // a record was stored since the last poll step
   link::Colour storedColour = 0; // colour of the last stored record
-
-  // All presence flags 0 and both periods 1 (start-up).
-  void reset();
 
   bool present(int slot) const;
   bool anyPresent() const;

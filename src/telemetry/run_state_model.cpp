@@ -10,10 +10,17 @@ void RunStateModel::resetForPolling() {
                                                     link::colour::kSystem3DLight, "V ", "I "};
     if (onSlotChanged) onSlotChanged(i);
   }
+  pending_ = -1;
+  if (!note_.empty()) {
+    note_.clear();
+    if (onNoteChanged) onNoteChanged();
+  }
 }
 
 void RunStateModel::markPolled(int slot) {
   SlotLook& s = mutableSlot(slot);
+  pending_ = slot;
+  beforePoll_ = s;
   s.batteryBack = s.batteryBar = link::colour::kYellow;
   if (onSlotChanged) onSlotChanged(slot);
 }
@@ -30,6 +37,7 @@ void RunStateModel::showStored(int slot, const TelemetryRecord& record) {
 
 void RunStateModel::recolour(int slot, bool received, link::Colour storedColour) {
   SlotLook& s = mutableSlot(slot);
+  if (slot == pending_) pending_ = -1;
   if (received) {
     s.batteryBack = s.capBack = storedColour;
     s.batteryBar = link::colour::kLime;
@@ -38,6 +46,19 @@ void RunStateModel::recolour(int slot, bool received, link::Colour storedColour)
     s.progress = 0;
   }
   if (onSlotChanged) onSlotChanged(slot);
+}
+
+void RunStateModel::endOfReplay(std::string note, bool received) {
+  if (pending_ >= 0) {
+    const int slot = pending_;
+    pending_ = -1;
+    if (!received) {
+      mutableSlot(slot) = beforePoll_;
+      if (onSlotChanged) onSlotChanged(slot);
+    }
+  }
+  note_ = std::move(note);
+  if (onNoteChanged) onNoteChanged();
 }
 
 bool RunStateModel::canShowDetail(int slot) const {

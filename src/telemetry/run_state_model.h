@@ -38,6 +38,14 @@ public:
   // A click opens the detail only for a slot that holds a stored record (not white, not lost).
   bool canShowDetail(int slot) const;
 
+  // A replay has delivered all it recorded: the modules keep their last look and the panel says
+  // why no more comes, instead of turning them grey as lost. The slot polled last keeps its stored
+  // answer (`received`) as a stop of polling leaves it, or gets back the look it had before that
+  // poll. Cleared when polling starts again.
+  void endOfReplay(std::string note, bool received);
+  const std::string& note() const { return note_; }
+  std::function<void()> onNoteChanged;
+
   const SlotLook& slot(int slot) const { return slots_.at(static_cast<std::size_t>(slot)); }
 
   std::function<void(int slot)> onSlotChanged; // the window repaints that picture
@@ -45,6 +53,9 @@ public:
 private:
   SlotLook& mutableSlot(int slot);
   std::array<SlotLook, kSlots> slots_{};
+  std::string note_;
+  int pending_ = -1;  // polled, not yet recoloured
+  SlotLook beforePoll_; // its look before that poll
 };
 
 } // namespace bms::telemetry

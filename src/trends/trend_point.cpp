@@ -20,8 +20,8 @@ constexpr std::array<SeriesText, kTrendSeries.size()> kTexts = {{
     {"SOC", "%", "SOC"},
     {"Highest cell", "mV", "CellMax"},
     {"Lowest cell", "mV", "CellMin"},
-    {"Highest temperature", "Degree", "TempMax"},
-    {"Lowest temperature", "Degree", "TempMin"},
+    {"Highest temperature", "°C", "TempMax"},
+    {"Lowest temperature", "°C", "TempMin"},
 }};
 
 const SeriesText& texts(TrendSeries series) { return kTexts[static_cast<std::size_t>(series)]; }

@@ -51,4 +51,10 @@ void TrendRange::zoom(double factor, std::int64_t anchor, std::int64_t now) {
 
 void TrendRange::pan(std::int64_t seconds, std::int64_t now) { place(shown(now).from + seconds, now); }
 
+TimeRange fitToData(TimeRange range, std::int64_t first) {
+  const std::int64_t from = std::min(first, range.to - TrendRange::kMinWidth);
+  if (from > range.from) range.from = from;
+  return range;
+}
+
 } // namespace bms::trends

@@ -16,6 +16,10 @@ struct TimeRange {
   bool operator==(const TimeRange&) const = default;
 };
 
+// The first view of a span fits the data it has: from the first point (`first`) to the range's end,
+// at least kMinWidth wide, never wider than `range`.
+TimeRange fitToData(TimeRange range, std::int64_t first);
+
 class TrendRange {
 public:
   static constexpr std::int64_t kMinWidth = 60; // seconds: zooming in stops here

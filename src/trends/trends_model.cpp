@@ -38,9 +38,17 @@ void TrendsModel::select(int address) {
   ++revision_;
 }
 
+void TrendsModel::startLine(std::int64_t notBefore) {
+  for (auto& ring : rings_) ring.reset();
+  notBefore_ = notBefore;
+  const int shown = selected_;
+  selected_ = -1;
+  select(shown); // the history is dropped and asked for again from notBefore
+}
+
 std::optional<HistoryRequest> TrendsModel::historyToLoad(std::int64_t now) {
   if (selected_ < 0 || state_ == HistoryState::Loading) return std::nullopt;
-  const std::int64_t from = now - spanSeconds(range_.span());
+  const std::int64_t from = std::max(now - spanSeconds(range_.span()), notBefore_);
   if (state_ == HistoryState::Failed && now < retryAt_) return std::nullopt;
   if (state_ == HistoryState::Loaded && historyFrom_ <= from) {
     // Held, unless the ring has since let go of points the history does not reach.
@@ -77,6 +85,7 @@ bool TrendsModel::historyLoaded(HistoryResult result, std::int64_t now) {
 
 std::vector<TrendPoint> TrendsModel::points(TimeRange range) const {
   std::vector<TrendPoint> out;
+  range.from = std::max(range.from, notBefore_);
   const TrendRing* r = ring(selected_);
   // The history reaches up to the ring's oldest point; from there on the ring holds every record.
   const std::int64_t boundary = r && !r->empty() ? r->oldest().time : std::numeric_limits<std::int64_t>::max();

@@ -52,6 +52,10 @@ public:
 
   // The module the page shows (-1: none); its history is dropped and read again.
   void select(int address);
+  // Another line (a port, a replay) from now on: every module's recent points and the history go,
+  // and no point before `notBefore` is shown or read again, so one trace never joins two buses.
+  void startLine(std::int64_t notBefore);
+  std::int64_t notBefore() const { return notBefore_; }
   int selected() const { return selected_; }
 
   TrendRange& range() { return range_; }
@@ -78,6 +82,7 @@ private:
   std::size_t ringPoints_;
   std::array<std::unique_ptr<TrendRing>, kMaxAddress + 1> rings_;
   int selected_ = -1;
+  std::int64_t notBefore_ = 0;
   TrendRange range_;
   std::uint64_t revision_ = 0;
 

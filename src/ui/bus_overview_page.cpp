@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -88,10 +89,17 @@ BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* pare
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(22);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // Serial numbers are read whole: 20 characters.
+  table_->horizontalHeader()->setSectionResizeMode(static_cast<int>(telemetry::OverviewColumn::Serial),
+                                                   QHeaderView::ResizeToContents);
   table_->horizontalHeader()->setMinimumSectionSize(70);
   table_->setCursor(Qt::PointingHandCursor);
+  table_->viewport()->installEventFilter(this);
   connect(table_, &QTableView::clicked, this, [this](const QModelIndex& index) {
-    if (index.isValid()) emit rowClicked(model_->data(index, Qt::UserRole).toInt());
+    if (!index.isValid()) return;
+    const int slot = pressedSlot_ >= 0 ? pressedSlot_ : model_->data(index, Qt::UserRole).toInt();
+    pressedSlot_ = -1;
+    emit rowClicked(slot);
   });
 
   auto* hint = new QLabel(
@@ -104,6 +112,20 @@ BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* pare
   layout->addWidget(hint);
   layout->addWidget(table_, 1);
   setMinimumSize(640, 360);
+}
+
+bool BusOverviewPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      overview_.holdOrder(true);
+      const QModelIndex index = table_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      pressedSlot_ = index.isValid() ? model_->data(index, Qt::UserRole).toInt() : -1;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+      // No refresh comes between this and the table's click, which names pressedSlot_.
+      overview_.holdOrder(false);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void BusOverviewPage::sync(const std::function<void()>& refresh) {

@@ -3,7 +3,8 @@
 // with the SOC, pack voltage, current, cell spread, highest temperature, state and age of each one's
 // last record. A click on a column's header sorts by it (again: the other way); the worst value of
 // each column is painted; a click on a row reports its slot (the window opens the module's detail
-// as a click on its run-state picture does).
+// as a click on its run-state picture does). While a mouse button is down on the table, no row
+// moves, so the module clicked is the one pointed at.
 
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,8 @@ public:
   // Runs `refresh` (which rebuilds the overview's rows) and shows the rows it leaves.
   void sync(const std::function<void()>& refresh);
 
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
   void rowClicked(int slot);
 
@@ -33,6 +36,7 @@ private:
   telemetry::BusOverview& overview_;
   OverviewTableModel* model_ = nullptr;
   QTableView* table_ = nullptr;
+  int pressedSlot_ = -1; // the module of the row the mouse button went down on
 };
 
 } // namespace bms::ui

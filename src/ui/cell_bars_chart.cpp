@@ -36,6 +36,10 @@ CellBarsChart::CellBarsChart(telemetry::CellBarsModel& model, QWidget* parent)
   QFont title = chart->titleFont();
   title.setBold(true);
   chart->setTitleFont(title);
+  // Smaller than the window's font, so that whole entries and all sixteen numbers fit.
+  QFont small = chart->legend()->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  chart->legend()->setFont(small);
 
   auto* bars = new QStackedBarSeries(chart);
   for (int s = Normal; s <= Lowest; ++s) {
@@ -63,6 +67,7 @@ CellBarsChart::CellBarsChart(telemetry::CellBarsModel& model, QWidget* parent)
 
   auto* axisX = new QBarCategoryAxis(chart);
   for (std::size_t c = 1; c <= telemetry::kCells; ++c) axisX->append(QString::number(c));
+  axisX->setLabelsFont(small);
   axisY_ = new QValueAxis(chart);
   axisY_->setLabelFormat(QStringLiteral("%d"));
   axisY_->setTitleText(QStringLiteral("mV"));

@@ -87,9 +87,18 @@ void CommForm::setReconnect(bool on) {
   reconnect_->setChecked(on);
 }
 
-void CommForm::setPorts(const QStringList& ports) {
+void CommForm::setPorts(const QStringList& ports, const QString& current) {
   port_->clear();
   port_->addItems(ports);
+  // Confirm then keeps the port and changes only what the user changed (the baud rate).
+  if (!current.isEmpty()) {
+    const int index = static_cast<int>(ports.indexOf(current));
+    if (index >= 0)
+      port_->setCurrentIndex(index);
+    else
+      port_->setEditText(current);
+    return;
+  }
   port_->setCurrentIndex(static_cast<int>(ports.size()) - 1);
   if (ports.isEmpty()) port_->setEditText(QString());
 }

@@ -24,8 +24,10 @@ public:
 
   CommForm(Confirm confirm, int currentBaud, QWidget* parent = nullptr);
 
-  // Fills the port list afresh; the last port listed is preselected (none: empty text).
-  void setPorts(const QStringList& ports);
+  // Fills the port list afresh and preselects `current` (the port in use or the one stored): the
+  // list's entry when it holds it, otherwise the typed text. Without one, the last port listed is
+  // preselected (none: empty text).
+  void setPorts(const QStringList& ports, const QString& current = {});
 
   QComboBox* portBox() const { return port_; }
   QComboBox* baudBox() const { return baud_; }

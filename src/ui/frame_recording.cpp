@@ -6,28 +6,47 @@
 #include "app/dialogs.h"
 #include "link/colour.h"
 #include "link/private_profile.h"
+#include "app/window_status.h"
 #include "ui/main_form.h"
+#include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
 namespace {
 constexpr long long kDefaultRotateKB = 64 * 1024;
-}
+constexpr std::string_view kStoppedMessage = "Frame capture stopped: %1 (%2)";
+} // namespace
 
 FrameRecording::FrameRecording(MainForm& window, app::Dialogs& dialogs, QAction* action)
     : QObject(action), window_(window), dialogs_(dialogs), action_(action) {
   action_->setCheckable(true);
+  action_->setProperty(kOwnText, true);
+  action_->setToolTip(QStringLiteral("Records every frame sent and received into a capture file that can be replayed"));
   connect(action_, &QAction::toggled, this, &FrameRecording::onToggled);
   window_.portBackend().onCaptureStopped = [this](const std::string& message) { stopped(message); };
+  window_.addRefreshHandler([this] { showCaption(); });
+  showCaption();
+}
+
+void FrameRecording::showCaption() {
+  const QString caption = tx(action_->isChecked() ? kStopCaption : kStartCaption);
+  if (action_->text() != caption) action_->setText(caption);
 }
 
 void FrameRecording::onToggled(bool on) {
   PortBackend& backend = window_.portBackend();
   app::MainWindowState& state = window_.state();
   if (!on) {
+    showCaption();
     if (!backend.capturing()) return;
+    const link::FrameCapture* capture = backend.capture();
+    const std::string message = app::status_text::fill(
+        kStoppedMessage, {capture->path().filename().string(), app::status_text::size(capture->totalBytes())});
     backend.stopCapture();
-    state.infoLog().note("Frame capture stopped", link::colour::kBlack);
+    state.infoLog().note(message, link::colour::kBlack);
+    state.status().success(message);
+    window_.refresh();
     return;
   }
   const QSignalBlocker quiet(action_);
@@ -42,7 +61,9 @@ void FrameRecording::onToggled(bool on) {
     return;
   }
   action_->setChecked(true);
+  showCaption();
   state.infoLog().note("Recording frames to " + file->string(), link::colour::kBlack);
+  window_.refresh();
 }
 
 void FrameRecording::stopped(const std::string& message) {
@@ -50,7 +71,10 @@ void FrameRecording::stopped(const std::string& message) {
     const QSignalBlocker quiet(action_);
     action_->setChecked(false);
   }
+  showCaption();
   window_.state().infoLog().note(message, link::colour::kFailure);
+  window_.state().status().failure(message);
+  window_.refreshAtTick();
   dialogs_.inform(message); // posted: this runs inside a send or a receive
 }
 

@@ -7,11 +7,13 @@
 
 #include "link/private_profile.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
 namespace {
-// Each choice is named in its own words; the window translates the names like any other text.
+// Each language is named in its own script whatever language is shown, so that the way back is
+// found; "As specified" is translated like any other text.
 constexpr std::array<const char*, app::kLanguages.size()> kCaptions = {"As specified", "English", "中文"};
 } // namespace
 
@@ -24,6 +26,7 @@ LanguageMenu::LanguageMenu(QMenuBar* bar, std::filesystem::path settingsFile)
     QAction* action = menu->addAction(QString::fromUtf8(kCaptions[i]));
     action->setObjectName(QStringLiteral("M_Language_") + qs(app::languageValue(app::kLanguages[i])));
     action->setCheckable(true);
+    if (app::kLanguages[i] != app::Language::AsSpecified) action->setProperty(kOwnText, true);
     group->addAction(action);
     connect(action, &QAction::triggered, this, [this, i] { choose(app::kLanguages[i]); });
     actions_[i] = action;

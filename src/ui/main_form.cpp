@@ -32,6 +32,7 @@
 #include "ui/calibration_page.h"
 #include "ui/chart_pages.h"
 #include "ui/comm_form.h"
+#include "ui/eliding_label.h"
 #include "ui/frame_recording.h"
 #include "ui/language_menu.h"
 #include "ui/log_view.h"
@@ -73,6 +74,15 @@ void setFace(QToolButton* button, const link::ButtonFace& face) {
   }
 }
 
+// Tool tips of the buttons whose faces the state sets (they translate their own texts).
+constexpr std::string_view kPortTip = "Opens or closes the port chosen under Port Setting";
+constexpr std::string_view kLoginTip = "Logs in to or out of the module at the selected address";
+constexpr std::string_view kSingleConvertTip = "Switches between one module and parallel polling of the bus";
+
+void setTip(QWidget* widget, std::string_view tip) {
+  if (const QString text = tx(tip); widget->toolTip() != text) widget->setToolTip(text);
+}
+
 // Black text on light backgrounds, white on dark ones.
 QColor textOn(const QColor& background) { return background.lightness() > 140 ? Qt::black : Qt::white; }
 
@@ -86,6 +96,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
       backend_(clock),
       state_(std::move(folders), clock, backend_, dialogs_), recovery_(state_.linkStack(), clock) {
   setObjectName(QStringLiteral("MainForm"));
+  setProperty(kOwnText, true); // the title says the state: showWindowStatus() keeps it
   setWindowTitle(qs(app::text::kTitle));
   resize(kPreferredWidth, kPreferredHeight);
 
@@ -246,6 +257,9 @@ void MainForm::buildToolBar() {
   for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true);
   bound_[idx(Control::TbLog)] = login;
   bound_[idx(Control::TbSingleConvert)] = single;
+  bound_[idx(Control::TbLoad)].widget->setToolTip(QStringLiteral("Loads calibration coefficients from a .kb file"));
+  bound_[idx(Control::TbSave)].widget->setToolTip(QStringLiteral("Saves the calibration coefficients to a .kb file"));
+  exit.widget->setToolTip(QStringLiteral("Closes the program"));
 
   connect(portButton_, &QToolButton::clicked, this, &MainForm::onPortButton);
   connect(loginButton_, &QToolButton::clicked, this, &MainForm::onLoginButton);
@@ -267,6 +281,7 @@ void MainForm::buildToolBar() {
     if (list) list->setRowHidden(a, true);
   }
   addressBox_->setMaxVisibleItems(16);
+  addressBox_->setToolTip(QStringLiteral("The address of the module that requests go to"));
   connect(addressBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!applying_ && index >= 0) state_.linkState().selectedAddress = index;
   });
@@ -274,6 +289,7 @@ void MainForm::buildToolBar() {
 
   allQuery_ = new QCheckBox(QStringLiteral("Execute"), toolBar_);
   allQuery_->setObjectName(QStringLiteral("PC_All_Query"));
+  allQuery_->setToolTip(QStringLiteral("Polls the modules saved on Parameter Setting, one after another"));
   bound_[idx(Control::PcAllQuery)] = {toolBar_->addWidget(allQuery_), allQuery_};
 
   toolBar_->addSeparator();
@@ -292,11 +308,12 @@ void MainForm::buildToolBar() {
   auto* hint = new QLabel(QStringLiteral(" Hint: "), toolBar_);
   hint->setObjectName(QStringLiteral("L_Hint"));
   toolBar_->addWidget(hint);
-  statusLabel_ = new QLabel(toolBar_);
+  statusLabel_ = new ElidingLabel(toolBar_);
   statusLabel_->setObjectName(QStringLiteral("L_Info"));
   statusLabel_->setProperty(kOwnText, true);
   statusLabel_->setTextFormat(Qt::PlainText);
-  statusLabel_->setMinimumWidth(320);
+  // The hint elides where the tool bar cuts it; its tool tip holds the whole text.
+  statusLabel_->setMinimumWidth(160);
   statusLabel_->setMargin(4);
   statusLabel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   statusAction_ = toolBar_->addWidget(statusLabel_);
@@ -359,7 +376,23 @@ void MainForm::buildPages() {
   connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
     if (!applying_ && index >= 0) state_.view().setActivePage(app::kPages[static_cast<std::size_t>(index)]);
   });
-  setCentralWidget(pages_);
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("Central"));
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  banner_ = new QLabel(central);
+  banner_->setObjectName(QStringLiteral("ReplayBanner"));
+  banner_->setProperty(kOwnText, true);
+  banner_->setTextFormat(Qt::PlainText);
+  banner_->setAlignment(Qt::AlignCenter);
+  banner_->setMargin(4);
+  banner_->setStyleSheet(QStringLiteral("QLabel#ReplayBanner { background-color: #FFD54F; color: black; font-weight: bold; }"));
+  banner_->setToolTip(QStringLiteral("Records of a replay are shown but written to no record log or database"));
+  banner_->hide();
+  column->addWidget(banner_);
+  column->addWidget(pages_, 1);
+  setCentralWidget(central);
   buildInfoPage();
 }
 
@@ -393,14 +426,28 @@ void MainForm::buildStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar1"));
   for (std::size_t i = 0; i < statusPanels_.size(); ++i) {
-    auto* panel = new QLabel(bar);
+    // Cut where the window is narrow, with "..." and the whole text as the tool tip.
+    QLabel* panel = i < 2 ? new ElidingLabel(bar) : new QLabel(bar);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
     panel->setFrameShape(QFrame::StyledPanel);
     panel->setFrameShadow(QFrame::Sunken);
-    bar->addWidget(panel);
+    panel->setProperty(kOwnText, true);
+    panel->setTextFormat(Qt::PlainText);
     statusPanels_[i] = panel;
+    if (i == 2) {
+      recordPanel_ = new QLabel(bar);
+      recordPanel_->setObjectName(QStringLiteral("RecordPanel"));
+      recordPanel_->setProperty(kOwnText, true);
+      recordPanel_->setTextFormat(Qt::PlainText);
+      recordPanel_->setFrameShape(QFrame::StyledPanel);
+      recordPanel_->setFrameShadow(QFrame::Sunken);
+      recordPanel_->setStyleSheet(QStringLiteral("QLabel#RecordPanel { color: #C62828; font-weight: bold; }"));
+      recordPanel_->hide();
+      bar->addWidget(recordPanel_);
+    }
+    bar->addWidget(panel);
   }
-  statusPanels_[2]->setText(qs(app::statusPanels(width()).panel2Text));
+  statusPanels_[2]->setText(tx(app::statusPanels(width()).panel2Text));
 }
 
 void MainForm::bindControl(app::Control control, QWidget* widget) {
@@ -436,7 +483,11 @@ void MainForm::onEdition(int edition) {
 
 void MainForm::onPortSettings() {
   if (!commForm_) return;
-  commForm_->setPorts(PortBackend::availablePorts());
+  // The port in use, or the one stored; a first start without one offers the last port found.
+  const link::PrivateProfile settings(state_.folders().settingsFile());
+  const bool stored = settings.value(link::PortSettings::kSection, link::PortSettings::kPortKey).has_value();
+  const QString current = stored || state_.linkState().portOpen ? qs(state_.session().settings.portName) : QString();
+  commForm_->setPorts(PortBackend::availablePorts(), current);
   commForm_->exec();
   refresh();
 }
@@ -481,8 +532,18 @@ void MainForm::pollTick() {
     if (!recovery_.active()) refresh(); // back: the port button's face
   }
   state_.pollTick();
+  checkReplayEnd();
   for (const auto& handler : tickHandlers_) handler();
   if (refreshDue_) refresh();
+}
+
+void MainForm::checkReplayEnd() {
+  const link::ReplayPort& replay = backend_.replay();
+  const bool ended = replay.isOpen() && replay.delivered() && state_.replaying();
+  if (ended == replayEnded_) return;
+  replayEnded_ = ended;
+  if (ended) state_.endOfReplay();
+  refresh(true);
 }
 
 void MainForm::setModuleAddress(int address) {
@@ -505,6 +566,9 @@ void MainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::LanguageChange || !languageMenu_) return;
   // The fixed texts follow by themselves (WindowLanguage); the texts the state decides are set anew.
+  // The platform adds the application's name to a title that does not end with it: in its language.
+  QGuiApplication::setApplicationDisplayName(tx(app::text::kTitle));
+  statusPanels_[2]->setText(tx(app::statusPanels(width()).panel2Text));
   showStatus();
   refresh();
 }
@@ -519,7 +583,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
-  statusLabel_->setText(tx(status.text()));
+  statusLabel_->setFullText(tx(status.text()));
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.
   // Every answer shows its result here: a sheet set again, even the same, is parsed and applied again.
@@ -554,6 +618,9 @@ void MainForm::refresh(bool applyActivePage) {
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());
+  setTip(portButton_, kPortTip);
+  setTip(loginButton_, kLoginTip);
+  setTip(singleConvertButton_, kSingleConvertTip);
   portButton_->setEnabled(state_.telemetry().controls.comSwitchEnabled || recovery_.active());
   applyView();
   if (telemetryPages_) telemetryPages_->sync();
@@ -578,6 +645,52 @@ void MainForm::refresh(bool applyActivePage) {
   // The page on the screen is the active page from here on.
   if (const int current = pages_->currentIndex(); current >= 0)
     state_.view().setActivePage(app::kPages[static_cast<std::size_t>(current)]);
+  showWindowStatus();
+}
+
+void MainForm::showWindowStatus() {
+  const bool open = state_.linkState().portOpen;
+  const app::LineCondition line =
+      recovery_.active() ? app::LineCondition::Reconnecting : open ? app::LineCondition::Open : app::LineCondition::Closed;
+  const bool replay = state_.replaying() && backend_.replay().isOpen();
+  if (!replay) replayEnded_ = false;
+  app::WindowFacts facts = state_.windowFacts(line, replay ? backend_.replay().header().start : std::string(), replayEnded_);
+  if (const link::FrameCapture* capture = backend_.capture(); capture && capture->running()) {
+    facts.recordingFile = capture->path().string();
+    facts.recordedBytes = capture->totalBytes();
+  }
+  const app::WindowStatus status = app::windowStatus(facts);
+
+  // The information log names each replay once, so that what it shows afterwards reads as replayed.
+  if (status.banner && replayNoted_ != facts.port) {
+    replayNoted_ = facts.port;
+    state_.infoLog().note(*status.banner, link::colour::kBlack);
+  } else if (!status.banner) {
+    replayNoted_.clear();
+  }
+
+  const QString sep = qs(app::status_text::kTitleSeparator);
+  const QString lineText = tx(status.line) + sep + tx(status.mode);
+  QString title = (status.banner ? tx(*status.banner) : tx(status.line)) + sep + tx(status.mode);
+  if (!status.round.empty()) title += sep + tx(status.round);
+  // The program's name last: the platform adds the application's name unless the title ends with it.
+  title += sep + tx(app::text::kTitle);
+  if (title != titleShown_) {
+    titleShown_ = title;
+    setWindowTitle(title);
+  }
+  const auto setPanel = [](QLabel* panel, const QString& text) {
+    if (panel->text() == text) return;
+    panel->setText(text);
+    panel->setToolTip(text);
+  };
+  setPanel(statusPanels_[0], lineText);
+  setPanel(statusPanels_[1], tx(status.round));
+  setPanel(recordPanel_, tx(status.recording));
+  recordPanel_->setVisible(!status.recording.empty());
+  const QString banner = status.banner ? tx(*status.banner) : QString();
+  if (banner_->text() != banner) banner_->setText(banner);
+  banner_->setVisible(status.banner.has_value());
 }
 
 } // namespace bms::ui

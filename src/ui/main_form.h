@@ -28,6 +28,7 @@ namespace bms::ui {
 
 class AboutBox;
 class CommForm;
+class ElidingLabel;
 class LanguageMenu;
 class LogView;
 class TelemetryPages;
@@ -121,6 +122,10 @@ private:
 
   void showStatus();
   void applyView();
+  // Title, status-bar panels and replay banner from the state (window_status).
+  void showWindowStatus();
+  // From the tick: a replay that has delivered all it recorded is ended once.
+  void checkReplayEnd();
 
   std::unique_ptr<app::Dialogs> ownDialogs_;
   PostedDialogs dialogs_;
@@ -146,12 +151,17 @@ private:
   QComboBox* addressBox_ = nullptr;
   QCheckBox* allQuery_ = nullptr;
   QLabel* editionLabel_ = nullptr;
-  QLabel* statusLabel_ = nullptr;
+  ElidingLabel* statusLabel_ = nullptr;
   QAction* statusAction_ = nullptr;
   QTabWidget* pages_ = nullptr;
   std::array<QWidget*, app::kPageCount> pageContent_{};
   std::array<Bound, app::kControlCount> bound_{};
   std::array<QLabel*, 3> statusPanels_{};
+  QLabel* recordPanel_ = nullptr; // "REC file, size" while frames are recorded
+  QLabel* banner_ = nullptr;      // over the pages while a replay is open
+  QString titleShown_;
+  bool replayEnded_ = false;
+  std::string replayNoted_; // the replay the information log has named
   LogView* infoView_ = nullptr;
   LogView* commView_ = nullptr;
   CommForm* commForm_ = nullptr;

@@ -2,11 +2,15 @@
 
 #include <QEvent>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/battery_gauge_widget.h"
@@ -58,24 +62,41 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
   close->setObjectName(QStringLiteral("B_Close"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("DetailScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget(scroll);
+  content->setObjectName(QStringLiteral("DetailContent"));
+  // Two columns that fit a 1024-pixel screen: the values over the cells' bars, the lamps and the
+  // link statistics beside them.
+  cellBars_ = new CellBarsChart(bars, content);
+  cellBars_->setMinimumSize(460, 220);
+  auto* left = new QVBoxLayout;
+  left->addWidget(grid_, 0, Qt::AlignTop | Qt::AlignLeft);
+  left->addWidget(cellBars_, 1);
+
+  auto* pairTop = new QHBoxLayout;
+  pairTop->addWidget(lamps_->failure(), 0, Qt::AlignTop);
+  pairTop->addWidget(lamps_->others(), 0, Qt::AlignTop);
+  auto* pairBottom = new QHBoxLayout;
+  pairBottom->addWidget(lamps_->batteryState(), 0, Qt::AlignTop);
+  pairBottom->addWidget(statisticsBox, 0, Qt::AlignTop);
   auto* right = new QVBoxLayout;
-  right->addWidget(lamps_->failure());
-  right->addWidget(lamps_->others());
-  right->addWidget(lamps_->batteryState());
-  right->addWidget(statisticsBox);
+  right->addWidget(lamps_->alarmProtection());
+  right->addLayout(pairTop);
+  right->addLayout(pairBottom);
   right->addStretch(1);
-  right->addWidget(close, 0, Qt::AlignRight);
 
-  cellBars_ = new CellBarsChart(bars, this);
-  cellBars_->setMinimumSize(300, 200);
-  auto* middle = new QVBoxLayout;
-  middle->addWidget(lamps_->alarmProtection(), 0);
-  middle->addWidget(cellBars_, 1);
-
-  auto* row = new QHBoxLayout(this);
-  row->addWidget(grid_, 0, Qt::AlignTop);
-  row->addLayout(middle);
+  auto* row = new QHBoxLayout(content);
+  row->addLayout(left, 1);
   row->addLayout(right);
+  scroll->setWidget(content);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(6, 6, 6, 6);
+  column->addWidget(scroll, 1);
+  column->addWidget(close, 0, Qt::AlignRight);
 
   std::weak_ptr<bool> alive = alive_;
   model_.onChange = [this, alive, earlier = std::move(model_.onChange)] {
@@ -94,6 +115,30 @@ ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
 void ModuleDetailDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   if (event->type() == QEvent::LanguageChange) setWindowTitle(tx(model_.caption()));
+}
+
+void ModuleDetailDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // As large as the contents want, within the screen's free area less room for the frame.
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) return;
+  const QRect area = shown->availableGeometry();
+  constexpr int kFrameWidth = 16, kFrameHeight = 40;
+  auto* scroll = findChild<QScrollArea*>(QStringLiteral("DetailScroll"));
+  const QSize content = scroll && scroll->widget() ? scroll->widget()->sizeHint() : sizeHint();
+  const int chrome = layout() ? layout()->contentsMargins().top() + layout()->contentsMargins().bottom() + 48 : 60;
+  const QSize wanted(content.width() + 32, content.height() + chrome);
+  const QSize fitted(std::min(wanted.width(), area.width() - kFrameWidth),
+                     std::min(wanted.height(), area.height() - kFrameHeight));
+  setMaximumSize(area.width() - kFrameWidth, area.height() - kFrameHeight);
+  resize(fitted);
+  // Inside the free area, title bar included.
+  QRect frame(pos(), fitted + QSize(kFrameWidth, kFrameHeight));
+  if (!area.contains(frame)) {
+    frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() - frame.width() + 1));
+    frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() - frame.height() + 1));
+    move(frame.topLeft());
+  }
 }
 
 void ModuleDetailDialog::sync() {

@@ -2,7 +2,8 @@
 // The module detail dialog (TSerialNum): the record last stored for one module slot, laid out like
 // the telemetry page (value grid SG_TSBS of 6 x 19 cells, the four lamp panels, the battery gauge),
 // with the slot's link statistics beside it and its cell voltages as bars. The window fills the model and shows the dialog
-// modally; the statistics follow the poll while it is open.
+// modally; the statistics follow the poll while it is open. It never grows past the screen: its
+// contents scroll inside it and its Close button stays in view.
 
 #include <QDialog>
 #include <array>
@@ -39,6 +40,7 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void syncStatistics();

@@ -45,6 +45,7 @@ public:
                                           std::uint64_t rotateBytes);
   void stopCapture() { tap_.stopCapture(); }
   bool capturing() const { return tap_.capturing(); }
+  const link::FrameCapture* capture() const { return tap_.capture(); }
   std::function<void(const std::string& message)> onCaptureStopped;
   link::ReplayPort& replay() { return replay_; }
   // Set around a reopen after a loss: a device name then stands for the line that was open under it

@@ -1,11 +1,15 @@
 #include "ui/run_state_page.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/battery_picture.h"
 #include "ui/colour_legend.h"
+#include "telemetry/line_speed_setting.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -24,10 +28,23 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
     connect(picture, &BatteryPicture::clicked, this, &RunStatePage::pictureClicked);
   }
   legend_ = new ColourLegend(this);
+  lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), this);
+  lineSpeed_->setObjectName(QStringLiteral("RunStateLineSpeed"));
+  lineSpeed_->setToolTip(QStringLiteral("Polls the modules back to back instead of one per More Module period"));
+  note_ = new QLabel(this);
+  note_->setObjectName(QStringLiteral("RunStateNote"));
+  note_->setProperty(kOwnText, true);
+  note_->setTextFormat(Qt::PlainText);
+  note_->setStyleSheet(QStringLiteral("QLabel#RunStateNote { font-weight: bold; }"));
+  auto* top = new QHBoxLayout;
+  top->addWidget(lineSpeed_);
+  top->addSpacing(24);
+  top->addWidget(note_, 1);
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(6, 6, 6, 6);
   column->setSpacing(8);
+  column->addLayout(top);
   column->addLayout(grid);
   column->addWidget(legend_);
   column->addStretch(1);
@@ -41,6 +58,10 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
     if (earlier) earlier(slot);
     if (!alive.expired()) syncTooltip(slot);
   };
+  model_.onNoteChanged = [this, alive, earlier = std::move(model_.onNoteChanged)] {
+    if (earlier) earlier();
+    if (!alive.expired()) syncNote();
+  };
   syncAll();
 }
 
@@ -51,6 +72,12 @@ void RunStatePage::syncAll() {
     syncSlot(slot);
     syncTooltip(slot);
   }
+  syncNote();
+}
+
+void RunStatePage::syncNote() {
+  note_->setText(tx(model_.note()));
+  note_->setVisible(!model_.note().empty());
 }
 
 void RunStatePage::syncSlot(int slot) {
@@ -61,6 +88,7 @@ void RunStatePage::syncSlot(int slot) {
 void RunStatePage::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::LanguageChange) return;
+  syncNote();
   for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) syncTooltip(slot);
 }
 

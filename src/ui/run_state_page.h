@@ -4,6 +4,9 @@
 // and shows the slot's link statistics as its tooltip; a click reports the slot.
 
 #include <QWidget>
+
+class QCheckBox;
+class QLabel;
 #include <array>
 #include <memory>
 
@@ -25,6 +28,10 @@ public:
 
   BatteryPicture* picture(int slot) const { return pictures_.at(static_cast<std::size_t>(slot)); }
   ColourLegend* legend() const { return legend_; }
+  // "As fast as the line allows" while polling, when the settings page is hidden.
+  QCheckBox* lineSpeed() const { return lineSpeed_; }
+  // Why the panel no longer changes (the end of a replay); hidden when empty.
+  QLabel* note() const { return note_; }
 
   // Copies the models onto every picture.
   void syncAll();
@@ -38,12 +45,15 @@ protected:
 private:
   void syncSlot(int slot);
   void syncTooltip(int slot);
+  void syncNote();
 
   telemetry::RunStateModel& model_;
   telemetry::LinkStatistics& statistics_;
   std::shared_ptr<bool> alive_;
   std::array<BatteryPicture*, telemetry::RunStateModel::kSlots> pictures_{};
   ColourLegend* legend_ = nullptr;
+  QCheckBox* lineSpeed_ = nullptr;
+  QLabel* note_ = nullptr;
 };
 
 } // namespace bms::ui

@@ -119,7 +119,14 @@ void TelemetryPages::bindSettings() {
           [this](const QString& text) { wiring_.settings.multiPeriodText = utf8(text); });
   connect(s->singlePeriod(), &QLineEdit::textChanged, this,
           [this](const QString& text) { wiring_.settings.singlePeriodText = utf8(text); });
-  connect(s->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) { wiring_.settings.lineSpeed = ticked; });
+  connect(s->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) {
+    wiring_.setLineSpeed(ticked);
+    form_.refresh();
+  });
+  connect(runState_->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) {
+    wiring_.setLineSpeed(ticked);
+    form_.refresh();
+  });
   connect(s->confirm(), &QPushButton::clicked, this, [this] {
     wiring_.saveSettings();
     form_.refresh();
@@ -165,6 +172,7 @@ void TelemetryPages::syncSettings() {
   settings_->showBoxes(wiring_.settings.boxes);
   settings_->showPeriods(wiring_.settings.multiPeriodText, wiring_.settings.singlePeriodText);
   settings_->showLineSpeed(wiring_.settings.lineSpeed);
+  setChecked(runState_->lineSpeed(), wiring_.settings.lineSpeed);
   const telemetry::AutoAddressing& a = wiring_.addressing;
   settings_->showPanes(a.sendLines(), a.receiveLines());
   settings_->showProgress(a.running(), a.progress());

@@ -2,6 +2,8 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
@@ -44,9 +46,39 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
     line->attachAxis(axisY_);
     lines_.push_back(line);
   }
+  more_.resize(lines_.size());
   setRenderHint(QPainter::Antialiasing);
   setMinimumHeight(150);
   setCursor(Qt::OpenHandCursor);
+}
+
+void TrendChartView::setPieces(int i, const std::vector<QList<QPointF>>& pieces) {
+  const auto index = static_cast<std::size_t>(i);
+  QLineSeries* first = lines_.at(index);
+  first->replace(pieces.empty() ? QList<QPointF>() : pieces.front());
+  std::vector<QLineSeries*>& more = more_[index];
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    if (more.size() < k) {
+      auto* piece = new QLineSeries(chart());
+      piece->setName(first->name());
+      piece->setPen(first->pen());
+      chart()->addSeries(piece);
+      piece->attachAxis(axisX_);
+      piece->attachAxis(axisY_);
+      // One legend entry per line.
+      for (QLegendMarker* marker : chart()->legend()->markers(piece)) marker->setVisible(false);
+      more.push_back(piece);
+    }
+    more[k - 1]->replace(pieces[k]);
+  }
+  for (std::size_t k = pieces.size() > 0 ? pieces.size() - 1 : 0; k < more.size(); ++k)
+    if (more[k]->count() > 0) more[k]->clear();
+}
+
+int TrendChartView::pieceCount(int i) const {
+  int count = lines_.at(static_cast<std::size_t>(i))->count() > 0 ? 1 : 0;
+  for (const QLineSeries* piece : more_.at(static_cast<std::size_t>(i))) count += piece->count() > 0 ? 1 : 0;
+  return count;
 }
 
 void TrendChartView::setTimeRange(qint64 fromMs, qint64 toMs, const QString& format) {
@@ -57,7 +89,9 @@ void TrendChartView::setTimeRange(qint64 fromMs, qint64 toMs, const QString& for
 void TrendChartView::fitValues() {
   bool any = false;
   double low = 0, high = 0;
-  for (const QLineSeries* line : lines_) {
+  std::vector<const QLineSeries*> all(lines_.begin(), lines_.end());
+  for (const auto& pieces : more_) all.insert(all.end(), pieces.begin(), pieces.end());
+  for (const QLineSeries* line : all) {
     for (const QPointF& p : line->points()) {
       low = any ? std::min(low, p.y()) : p.y();
       high = any ? std::max(high, p.y()) : p.y();

@@ -22,7 +22,12 @@ public:
   TrendChartView(const QString& title, const QString& unit, const QStringList& names, const QList<QColor>& colours,
                  QWidget* parent = nullptr);
 
+  // The first piece of line i; the pieces after a gap are series of their own.
   QLineSeries* line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
+  // Line i as pieces not joined to one another (a gap in the records between them).
+  void setPieces(int i, const std::vector<QList<QPointF>>& pieces);
+  // How many pieces line i shows now.
+  int pieceCount(int i) const;
   int lineCount() const { return static_cast<int>(lines_.size()); }
   QDateTimeAxis* timeAxis() const { return axisX_; }
   QValueAxis* valueAxis() const { return axisY_; }
@@ -46,6 +51,7 @@ protected:
 
 private:
   std::vector<QLineSeries*> lines_;
+  std::vector<std::vector<QLineSeries*>> more_; // pieces after the first, by line; spare ones empty
   QDateTimeAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;
   std::optional<QPoint> dragFrom_;

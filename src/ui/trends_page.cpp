@@ -15,6 +15,7 @@
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
 #include "trends/local_time.h"
+#include "trends/trend_gaps.h"
 #include "ui/qt_text.h"
 #include "ui/trend_chart_view.h"
 #include "ui/window_language.h"
@@ -37,7 +38,7 @@ const std::array<ChartSpec, TrendsPage::kCharts> kChartSpecs = {{
     {"Current", "mA", {TrendSeries::Current}},
     {"SOC", "%", {TrendSeries::Soc}},
     {"Cell voltage", "mV", {TrendSeries::HighestCell, TrendSeries::LowestCell}},
-    {"Temperature", "Degree", {TrendSeries::HighestTemperature, TrendSeries::LowestTemperature}},
+    {"Temperature", "°C", {TrendSeries::HighestTemperature, TrendSeries::LowestTemperature}},
 }};
 
 const QList<QColor> kLineColours = {QColor("#c0392b"), QColor("#2471a3")};
@@ -113,7 +114,7 @@ TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::fi
     const ChartSpec& spec = kChartSpecs[i];
     QStringList names;
     for (TrendSeries s : spec.series) names << qs(trends::seriesName(s));
-    auto* view = new TrendChartView(QString::fromLatin1(spec.title), QString::fromLatin1(spec.unit), names,
+    auto* view = new TrendChartView(QString::fromLatin1(spec.title), QString::fromUtf8(spec.unit), names,
                                     spec.series.size() > 1 ? kLineColours : QList<QColor>{kSingleColour}, chartArea_);
     view->setObjectName(QStringLiteral("TrendChart%1").arg(i));
     charts_[i] = view;
@@ -194,25 +195,32 @@ void TrendsPage::sync(bool force) {
   wholeSpan_->setEnabled(model_.range().zoomed());
 
   const std::int64_t now = wiring_.now();
-  const trends::TimeRange range = model_.range().shown(now);
-  if (!force && range == drawnRange_ && model_.revision() == drawnRevision_) return;
-  drawnRange_ = range;
+  const trends::TimeRange span = model_.range().shown(now);
+  if (!force && span == drawnRange_ && model_.revision() == drawnRevision_) return;
+  drawnRange_ = span;
   drawnRevision_ = model_.revision();
+  const std::vector<trends::TrendPoint> points = model_.points(span);
+  // The whole span, not zoomed, fits the data it has rather than showing it empty on the left.
+  const bool whole = !model_.range().zoomed() && model_.range().following();
+  const trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
+  const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
 
   // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
   const link::DateTime end = trends::dateTimeOf(range.to);
   const QDateTime local(QDate(end.year, end.month, end.day), QTime(end.hour, end.minute, end.second));
   offsetMs_ = local.toMSecsSinceEpoch() - range.to * 1000;
 
-  const std::vector<trends::TrendPoint> points = model_.points(range);
   for (std::size_t i = 0; i < charts_.size(); ++i) {
     TrendChartView* view = charts_[i];
     const std::size_t limit = static_cast<std::size_t>(maxPoints(view));
     for (std::size_t s = 0; s < kChartSpecs[i].series.size(); ++s) {
-      QList<QPointF> line;
-      for (const trends::SeriesPoint& p : trends::seriesPoints(points, kChartSpecs[i].series[s], range, limit))
-        line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
-      view->line(static_cast<int>(s))->replace(line);
+      std::vector<QList<QPointF>> pieces;
+      const auto series = trends::seriesPoints(points, kChartSpecs[i].series[s], range, limit);
+      for (const auto& piece : trends::splitAtGaps(series, gaps)) {
+        QList<QPointF>& line = pieces.emplace_back();
+        for (const trends::SeriesPoint& p : piece) line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
+      }
+      view->setPieces(static_cast<int>(s), pieces);
     }
     view->setTimeRange(epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
     view->fitValues();

@@ -101,6 +101,24 @@ constexpr auto kTemplates = std::to_array<const char*>({
     "max. deviation K/B %1, SK/SB %2",
     "max. deviation %1",
     "%1 ms",
+    // the window's state in its title and status bar
+    "%1, %2 baud, open",
+    "%1, %2 baud, closed",
+    "%1, %2 baud, reconnecting",
+    "Replay of %1, recorded %2: not logged",
+    "Replay of %1: not logged",
+    "End of replay of %1: nothing was logged",
+    "Parallel mode, every %1 s",
+    "Round %1 s, %2 of %3 answered",
+    "REC %1, %2",
+    "Frame capture stopped: %1 (%2)",
+    // the bus overview's states and ages
+    "%1 Prot/Fail",
+    "%1 Alarm",
+    "State %1",
+    "%1 min",
+    "%1 h",
+    "%1 s",
 });
 
 QString lookUp(const QString& text) {

@@ -36,7 +36,6 @@ protected:
     window = std::make_unique<MainWindowState>(AppFolders(app, work), clock, port, dialogs);
     window->hooks.loadPollSettings = [this] { steps.push_back("poll settings"); };
     window->hooks.connectDatabase = [this] { steps.push_back("database"); };
-    window->hooks.resetPollTable = [this] { steps.push_back("poll table reset"); };
     window->hooks.startPollTick = [this] {
       steps.push_back("tick");
       return tickId;
@@ -66,7 +65,7 @@ TEST_F(WindowTest, StartUpReadsSettingsAndRunsItsStepsInOrder) {
 
   window->startUp();
 
-  EXPECT_EQ(steps, (std::vector<std::string>{"poll settings", "database", "poll table reset", "points 1", "tick"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"poll settings", "database", "points 1", "tick"}));
   EXPECT_EQ(window->session().settings.portName, "COM7");
   EXPECT_EQ(window->session().settings.baud, 19200);
   EXPECT_FALSE(window->linkState().portOpen);

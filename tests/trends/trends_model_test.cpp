@@ -5,6 +5,7 @@
 
 #include "telemetry/cell_bars.h"
 #include "trends/local_time.h"
+#include "trends/trend_gaps.h"
 #include "trends/trends_model.h"
 
 namespace bms::trends {
@@ -150,6 +151,28 @@ TEST_F(TrendsHistory, AsksForTheSpanOfTheShownModuleOnceAndMergesItBeforeTheRing
   EXPECT_EQ(longer->from, kNow + 60 - 8 * 3600);
 }
 
+// Another line (port or replay): the recent points of every module go, and neither the log's older
+// points nor anything before the change is shown with what the new line brings.
+TEST_F(TrendsHistory, AnotherLineStartsEveryTraceAfresh) {
+  model.select(2);
+  const auto first = model.historyToLoad(kNow);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(model.historyLoaded(answer(*first, {kNow - 100}), kNow));
+  model.add(2, at(kNow - 5));
+  model.add(7, at(kNow - 5));
+
+  model.startLine(kNow);
+  EXPECT_EQ(model.ring(2), nullptr);
+  EXPECT_EQ(model.ring(7), nullptr);
+  EXPECT_EQ(model.selected(), 2);
+  model.add(2, at(kNow + 1));
+  const auto again = model.historyToLoad(kNow + 2);
+  ASSERT_TRUE(again) << "the history is asked for again";
+  EXPECT_EQ(again->from, kNow) << "from the change on";
+  ASSERT_TRUE(model.historyLoaded(answer(*again, {kNow - 100, kNow + 1}), kNow + 2));
+  EXPECT_EQ(times(model.points({kNow - 3600, kNow + 2})), (std::vector<std::int64_t>{kNow + 1}));
+}
+
 TEST_F(TrendsHistory, AsksAgainOnceTheRingHasLetGoOfPointsTheHistoryDoesNotReach) {
   model.select(1);
   const auto first = model.historyToLoad(kNow);
@@ -203,6 +226,29 @@ TEST(SeriesPoints, ThinsALongSeriesToTheLowestAndHighestOfEachSlice) {
   // Outside the range nothing; a point without cells has no cell value.
   points[10].hasCells = false;
   EXPECT_EQ(seriesPoints(points, TrendSeries::LowestCell, {5, 14}, 100).size(), 9u);
+}
+
+// A trace is cut where records are further apart than three usual intervals (at least 10 s): the
+// window was closed or the line down; one line across would show values nobody measured.
+TEST(TrendGaps, ATraceIsCutWhereRecordsStop) {
+  std::vector<TrendPoint> points;
+  for (std::int64_t t : {100, 102, 104, 106, 200, 202, 204, 211}) points.push_back(at(t));
+  EXPECT_EQ(gapSeconds(points), 10) << "three times 2 s is less than the least gap";
+  const std::vector<TimeRange> found = gaps(points, gapSeconds(points));
+  EXPECT_EQ(found, (std::vector<TimeRange>{{106, 200}})) << "7 s is no gap";
+
+  std::vector<TrendPoint> slow;
+  for (std::int64_t t : {0, 20, 40, 60, 140}) slow.push_back(at(t));
+  EXPECT_EQ(gapSeconds(slow), 60);
+  EXPECT_EQ(gaps(slow, gapSeconds(slow)), (std::vector<TimeRange>{{60, 140}}));
+
+  // A thinned series keeps only some points; it is cut at the same gaps.
+  const std::vector<SeriesPoint> series = {{100, 1}, {106, 2}, {200, 3}, {211, 4}};
+  const auto pieces = splitAtGaps(series, found);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0], (std::vector<SeriesPoint>{{100, 1}, {106, 2}}));
+  EXPECT_EQ(pieces[1], (std::vector<SeriesPoint>{{200, 3}, {211, 4}}));
+  EXPECT_EQ(splitAtGaps(series, {}).size(), 1u);
 }
 
 TEST(TrendsCsv, OneLinePerPointAsTheRecordFilesAreWritten) {

@@ -88,6 +88,11 @@ TEST_F(ChartPagesTest, ParallelPollAddsAPointToTheChosenModulesTrendsForEachReco
               trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch()); // the newest point at the right end
     nextSecond();
   }
+  // The first view fits the data it has: the least width of a minute, not an hour of empty chart.
+  const TrendChartView* pack = trends().chart(0);
+  EXPECT_EQ(pack->timeAxis()->min().msecsTo(pack->timeAxis()->max()), 60'000);
+  EXPECT_EQ(pack->valueAxis()->titleText(), QStringLiteral("mV"));
+  EXPECT_EQ(trends().chart(4)->valueAxis()->titleText(), QStringLiteral("°C"));
   EXPECT_EQ(trends().chart(3)->line(0)->count(), 4); // highest cell
   EXPECT_EQ(trends().chart(4)->line(1)->count(), 4); // lowest temperature
   EXPECT_NE(trends().status()->text().indexOf("Module 2: 4 points"), -1) << trends().status()->text().toStdString();
@@ -107,6 +112,13 @@ TEST_F(ChartPagesTest, ParallelPollAddsAPointToTheChosenModulesTrendsForEachReco
         EXPECT_LE(p.y(), axis->max()) << c;
       }
   }
+
+  // A record after a minute without any is not joined to those before.
+  clock.time.minute += 1;
+  ASSERT_TRUE(tickUntil([&] { return wiring.trends.ring(2)->size() == 5; }, 400));
+  ASSERT_TRUE(tickUntil([&] { return trends().chart(0)->pieceCount(0) == 2; }, 2 * ChartPages::kRedrawMs / 10));
+  EXPECT_EQ(packLine()->count(), 4);
+  EXPECT_EQ(trends().chart(4)->pieceCount(1), 2);
 
   showPage("TS_BusOverview");
   QTableView* table = charts().overviewPage()->table();

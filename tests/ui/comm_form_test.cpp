@@ -34,7 +34,7 @@ TEST_F(PortDialogTest, ShowsTheLineSettingsAndThePortsWithSimFirst) {
     EXPECT_EQ(form.windowTitle(), "Port Setting");
     ASSERT_GE(form.portBox()->count(), 1);
     EXPECT_EQ(form.portBox()->itemText(0), "SIM");
-    EXPECT_EQ(form.portBox()->currentIndex(), form.portBox()->count() - 1); // the last port found
+    EXPECT_EQ(form.portBox()->currentIndex(), 0); // the port stored
     QStringList rates;
     for (int i = 0; i < form.baudBox()->count(); ++i) rates << form.baudBox()->itemText(i);
     EXPECT_EQ(rates, QStringList({"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
@@ -49,6 +49,43 @@ TEST_F(PortDialogTest, ShowsTheLineSettingsAndThePortsWithSimFirst) {
     }
     EXPECT_EQ(form.confirmButton()->text(), "Confirm");
   });
+}
+
+// Confirm with only the baud rate changed keeps the port: the dialog preselects the port in use or
+// the one stored, listed or typed; only without one does it offer the last port found.
+TEST_F(PortDialogTest, PreselectsThePortInUse) {
+  struct Case {
+    const char* name;
+    std::string stored; // empty: no port stored
+    bool open;
+    std::function<void(CommForm&)> check;
+  };
+  const std::filesystem::path typed = dir.path() / "BUS";
+  const Case cases[] = {
+      {"SIM open", "SIM", true, [](CommForm& f) { EXPECT_EQ(f.portBox()->currentText(), "SIM"); }},
+      {"typed path", typed.string(), false,
+       [&](CommForm& f) { EXPECT_EQ(f.portBox()->currentText(), QString::fromStdString(typed.string())); }},
+      {"nothing stored", "", false,
+       [](CommForm& f) { EXPECT_EQ(f.portBox()->currentIndex(), f.portBox()->count() - 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.reset();
+    startWindow(c.stored.empty() ? "SIM" : c.stored);
+    if (c.open) button("TB_COMSwitch")->click();
+    if (c.stored.empty()) app::test::writeAll(appDir / "ParaSeting.ini", "[CommSeting]\r\nbaudrate=115200\r\n");
+    runDialog([&](CommForm& form) {
+      c.check(form);
+      if (!c.open) return;
+      form.baudBox()->setEditText("9600"); // only the baud rate changes
+      form.confirmButton()->click();
+    });
+    if (c.open) {
+      EXPECT_EQ(state().session().settings.portName, "SIM");
+      EXPECT_EQ(state().session().settings.baud, 9600);
+      EXPECT_TRUE(state().linkState().portOpen);
+    }
+  }
 }
 
 TEST_F(PortDialogTest, ConfirmStoresTheTextsAsTypedAndOpensThePort) {

@@ -2,7 +2,10 @@
 // in a fresh window: the same user steps bring the same records and run-state colours.
 
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <fstream>
+#include <map>
 
 #include "link/capture_reader.h"
 #include "telemetry/telemetry_record.h"
@@ -13,10 +16,36 @@
 namespace bms::ui::test {
 namespace {
 
+// The rows of every table of a database file but Meta, which names the database.
+int databaseRows(const std::filesystem::path& file) {
+  int rows = 0;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("frame_capture_test"));
+    db.setDatabaseName(QString::fromStdString(file.string()));
+    if (!db.open()) return -1;
+    for (const QString& table : db.tables()) {
+      if (table == QStringLiteral("Meta")) continue;
+      QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table), db);
+      if (count.next()) rows += count.value(0).toInt();
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("frame_capture_test"));
+  return rows;
+}
+
+// Every file of the record logs with its contents.
+std::map<std::string, std::string> csvFiles(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".csv") files[entry.path().filename().string()] = app::test::readAll(entry.path());
+  return files;
+}
+
 struct Seen {
   std::vector<GaugeLook> looks;
   std::vector<std::vector<std::int32_t>> values;
   int sent = 0;
+  QString round; // the status bar's round panel while polling
 };
 
 class FrameCaptureWindowTest : public TelemetryWindowTest {
@@ -33,7 +62,8 @@ protected:
     EXPECT_TRUE(allQuery()->isChecked());
     EXPECT_TRUE(tickUntil([&] { return poll().sent == 7; }, 1200)) << poll().sent;
     EXPECT_TRUE(tickUntil([&] { return state().linkState().parallelPoll == 0; }));
-    allQuery()->click();
+    seen.round = find<QLabel>("StatusPanel1")->text();
+    if (allQuery()->isChecked()) allQuery()->click(); // a replay stops by itself at its end
     for (int slot = 0; slot < 3; ++slot) {
       seen.looks.push_back(picture(slot)->gauge()->look());
       const auto& values = state().telemetry().table.record(slot).values;
@@ -52,9 +82,19 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
   action("M_RecordFrames")->trigger();
   ASSERT_TRUE(action("M_RecordFrames")->isChecked());
   EXPECT_TRUE(text("RE_Info").contains(QString::fromStdString("Recording frames to " + file.string())));
+  // Recording is in view: the item offers to stop it, a panel names the file and its size.
+  EXPECT_EQ(action("M_RecordFrames")->text(), QStringLiteral("Stop recording(&R)"));
+  EXPECT_TRUE(find<QLabel>("RecordPanel")->isVisible());
+  EXPECT_EQ(find<QLabel>("RecordPanel")->text(), QStringLiteral("REC site.capture, 1 kB"));
   const Seen onSite = pollThreeModules();
+  // Three modules a second each, module 3 silent; the title says the round as well.
+  EXPECT_EQ(onSite.round, QStringLiteral("Round 3.0 s, 2 of 3 answered"));
+  EXPECT_NE(find<QLabel>("RecordPanel")->text(), QStringLiteral("REC site.capture, 1 kB")) << "it grows";
   action("M_RecordFrames")->trigger();
   EXPECT_FALSE(action("M_RecordFrames")->isChecked());
+  EXPECT_EQ(action("M_RecordFrames")->text(), QStringLiteral("Record frames(&R)"));
+  EXPECT_FALSE(find<QLabel>("RecordPanel")->isVisible());
+  EXPECT_TRUE(status()->text().contains(QStringLiteral("Frame capture stopped: site.capture ("))) << status()->text().toStdString();
   EXPECT_FALSE(window->portBackend().capturing());
   ASSERT_EQ(onSite.looks[2].back, telemetry::state_colour::kCommLost) << "module 3 is silent";
   ASSERT_NE(onSite.looks[1].back, telemetry::state_colour::kCommLost);
@@ -66,6 +106,11 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
 
   // A new window on the capture, chosen in the port dialog with "Replay...".
   window.reset();
+  const std::filesystem::path dataAccess = appDir / "DataAccess";
+  const auto liveFiles = csvFiles(dataAccess);
+  const int liveRows = databaseRows(dataAccess / "Data.db");
+  ASSERT_TRUE(liveFiles.contains("MoreModule.csv"));
+  ASSERT_GT(liveRows, 0);
   startWindow();
   dialogs.files.push_back(file);
   auto* form = window->findChild<CommForm*>();
@@ -77,11 +122,30 @@ TEST_F(FrameCaptureWindowTest, ARecordedPollReplaysToTheSameRunStateColours) {
   button("TB_COMSwitch")->click(); // closed again: the steps below open it as on site
   ASSERT_FALSE(state().linkState().portOpen);
 
+  EXPECT_FALSE(find<QLabel>("ReplayBanner")->isVisible());
+  const QString banner = QStringLiteral("Replay of site.capture, recorded ");
+  button("TB_COMSwitch")->click();
+  EXPECT_TRUE(window->windowTitle().startsWith(banner)) << window->windowTitle().toStdString();
+  EXPECT_TRUE(find<QLabel>("ReplayBanner")->isVisible());
+  EXPECT_TRUE(find<QLabel>("ReplayBanner")->text().endsWith(QStringLiteral(": not logged")));
+  button("TB_COMSwitch")->click();
   const Seen replayed = pollThreeModules();
   EXPECT_EQ(replayed.looks, onSite.looks);
   EXPECT_EQ(replayed.values, onSite.values);
   EXPECT_EQ(replayed.sent, onSite.sent);
   EXPECT_GE(window->portBackend().replay().writes(), static_cast<std::size_t>(onSite.sent));
+
+  // At its end the replay stops polling and says so, and no module is taken for lost.
+  ASSERT_TRUE(tickUntil([&] { return window->portBackend().replay().delivered(); }, 1000));
+  tickUntil([] { return false; }, 300);
+  EXPECT_FALSE(allQuery()->isChecked());
+  EXPECT_TRUE(status()->text().contains(QStringLiteral("End of replay of site.capture"))) << status()->text().toStdString();
+  EXPECT_NE(picture(0)->gauge()->look().back, telemetry::state_colour::kCommLost);
+  EXPECT_TRUE(text("RE_Info").contains(banner));
+
+  window.reset(); // the record logs write what they hold
+  EXPECT_EQ(csvFiles(dataAccess), liveFiles) << "a replay writes no CSV row";
+  EXPECT_EQ(databaseRows(dataAccess / "Data.db"), liveRows) << "nor a database row";
 }
 
 TEST_F(FrameCaptureWindowTest, ACaptureThatCannotBeWrittenStopsWithAMessageAndPollingGoesOn) {

@@ -113,8 +113,9 @@ protected:
       tickUntil([] { return false; }, 60); // a page drawn on the tick is drawn
       QApplication::processEvents();
       auto& texts = out[tabs->widget(i)->objectName()];
+      // The languages are named in their own script in every language.
       for (const ShownText& t : shownTexts(window.get()))
-        if (t.where != timedText) texts.push_back(t.text);
+        if (t.where != timedText && !t.where.startsWith(QStringLiteral("M_Language_"))) texts.push_back(t.text);
     }
     return out;
   }
@@ -169,6 +170,18 @@ TEST_F(LanguageTest, ParallelViewPagesInOneLanguage) {
   EXPECT_EQ(offending(everyPage(), &hasEnglish), QStringList());
   const QString hint = status()->text();
   EXPECT_TRUE(hasChinese(hint)) << hint.toStdString();
+
+  // The program's name once, last, where the platform looks for it before adding it again; the way
+  // back to English is named in English.
+  const QString title = window->windowTitle();
+  EXPECT_EQ(title.count(QStringLiteral("Orvan")), 1) << title.toStdString();
+  EXPECT_TRUE(title.endsWith(QGuiApplication::applicationDisplayName())) << title.toStdString();
+  EXPECT_TRUE(hasChinese(title));
+  EXPECT_EQ(action("M_Language_English")->text(), QStringLiteral("English"));
+  EXPECT_EQ(action("M_Language_Chinese")->text(), QStringLiteral("中文"));
+  const QStringList states = {QStringLiteral("Discharge Prot/Fail"), QStringLiteral("Charge Alarm"),
+                              QStringLiteral("State 3 Alarm")};
+  for (const QString& state : states) EXPECT_TRUE(hasChinese(tx(state)) && !hasEnglish(tx(state))) << tx(state).toStdString();
 }
 
 TEST_F(LanguageTest, DialogsInOneLanguage) {

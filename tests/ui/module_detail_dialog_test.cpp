@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 
 #include "telemetry/link_statistics.h"
 #include "telemetry/module_detail_model.h"
 #include "ui/battery_gauge_widget.h"
+#include "ui/cell_bars_chart.h"
 #include "ui/lamp.h"
 #include "ui/lamp_groups.h"
 #include "telemetry/cell_bars.h"
@@ -67,6 +73,33 @@ TEST_F(ModuleDetailDialogTest, ShowsTheStoredRecordOfTheSlot) {
   EXPECT_EQ(dialog.lamps().gauge()->look(), (GaugeLook{0xFFD0FF, link::colour::kLime, 64, 0xFFD0FF})); // alarm wins
   EXPECT_LE(dialog.sizeHint().width(), 1366);
   EXPECT_LE(dialog.sizeHint().height(), 768 - 40);
+}
+
+// On any screen the dialog stays inside the free area and its Close button in view; what does not
+// fit scrolls inside it. Its cell chart shows the sixteen cell numbers whole.
+TEST_F(ModuleDetailDialogTest, FitsTheScreenWithItsCloseButtonInView) {
+  model.show(32, entries(), "2026-12-13 09-05-07", "SN-0033");
+  dialog.show();
+  QApplication::processEvents();
+  const QRect area = dialog.screen()->availableGeometry();
+  EXPECT_LE(dialog.width(), area.width());
+  EXPECT_LE(dialog.height(), area.height());
+  auto* close = dialog.findChild<QPushButton*>(QStringLiteral("B_Close"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->isVisible());
+  EXPECT_TRUE(dialog.rect().contains(QRect(close->mapTo(&dialog, QPoint(0, 0)), close->size())));
+  close->click();
+  EXPECT_FALSE(dialog.isVisible());
+
+  // A 1024x768 screen less a title bar: the widest part of the contents fits without scrolling sideways.
+  auto* content = dialog.findChild<QWidget*>(QStringLiteral("DetailContent"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_LE(content->sizeHint().width(), 1024 - 60);
+  QStringList numbers;
+  for (QAbstractAxis* axis : dialog.cellBars()->chart()->axes(Qt::Horizontal))
+    if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) numbers = categories->categories();
+  EXPECT_EQ(numbers.size(), 16);
+  EXPECT_EQ(numbers.value(15), QStringLiteral("16"));
 }
 
 TEST_F(ModuleDetailDialogTest, StatisticsOfTheShownSlotFollowThePoll) {

@@ -45,6 +45,13 @@ public:
     if (!password.empty()) return password;
     return QtDialogs::inputSecret(caption, prompt);
   }
+  // The file a save box answers with, when one is set.
+  std::optional<std::filesystem::path> saveFile;
+  std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,
+                                                      const std::filesystem::path& folder) override {
+    if (saveFile) return saveFile;
+    return QtDialogs::chooseSaveFile(title, filter, folder);
+  }
 };
 
 inline void runFor(int ms) {
@@ -132,6 +139,8 @@ public:
     runFor(300);
   }
   MainForm& operator*() { return *window_; }
+  UnattendedDialogs& dialogs() { return dialogs_; }
+  std::filesystem::path folder() const { return toPath(folder_.path()); }
   const link::SystemClock& clock() const { return clock_; }
 
 private:

@@ -127,6 +127,8 @@ TEST_F(TelemetryWindowTest, ParallelPollingGoesOnAfterTheLineComesBack) {
   const std::string storedBefore = state().telemetry().table.record(0).recordTime;
   tickUntil([] { return false; }, 300);
   EXPECT_EQ(status()->text(), "    Reconnecting to SIM... 3 s");
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("SIM, 115200 baud, reconnecting — Parallel mode")))
+      << window->windowTitle().toStdString();
   EXPECT_GT(poll().sent, sentBefore) << "polling goes on through the outage";
   EXPECT_GE(poll().timeouts - timeoutsBefore, poll().sent - sentBefore - 1) << "and its requests time out, counted";
   EXPECT_TRUE(allQuery()->isChecked());

@@ -202,7 +202,7 @@ TEST_F(TelemetryWindowTest, AClickOpensTheDetailOfAModuleWithARecordOnly) {
     const QString battery = QString::number(state().telemetry().table.record(slot).values[1]);
     const Seen seen = click(slot);
     ASSERT_TRUE(seen.shown) << slot;
-    EXPECT_EQ(seen.title, QStringLiteral("Module [%1]   Serial Number:  ").arg(slot + 1));
+    EXPECT_EQ(seen.title, QStringLiteral("Module [%1]   Serial Number:  SIM-BMS-%2").arg(slot + 1).arg(slot + 1, 12, 10, QLatin1Char('0')));
     EXPECT_EQ(seen.battery, battery) << slot;
   }
   for (int slot : {2, 5}) EXPECT_FALSE(click(slot).shown) << slot; // lost, never polled

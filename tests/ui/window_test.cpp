@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "link/log_files.h"
+#include "ui/eliding_label.h"
 #include "ui/window_fixture.h"
 
 namespace bms::ui::test {
@@ -18,7 +19,9 @@ const QColor kFailure(0xFF, 0x6A, 0x6A); // 0x6A6AFF
 
 TEST_F(WindowTest, StartsWithTitleFoldersEditionAndPreciseTick) {
   startWindow("SIM", 1);
-  EXPECT_EQ(window->windowTitle(), "Orvan BMS Software");
+  // The state in view from the start: the port and its baud rate, the mode, the program last.
+  EXPECT_EQ(window->windowTitle(), "SIM, 115200 baud, closed — Single mode — Orvan BMS Software");
+  EXPECT_EQ(find<QLabel>("StatusPanel0")->text(), "SIM, 115200 baud, closed — Single mode");
   for (const char* folder : {"Data", "SerialData", "Info", "BMS", "ADC", "KB", "Alarm_Data", "AutoTSBS_Data",
                              "DataAccess"})
     EXPECT_TRUE(std::filesystem::is_directory(appDir / folder)) << folder;
@@ -183,6 +186,22 @@ TEST_F(WindowTest, StatusBarPanelsAndAboutBox) {
   EXPECT_EQ(find<QLabel>("StatusPanel1")->width(), 200);
   EXPECT_EQ(find<QLabel>("StatusPanel2")->width(), window->width() - 700);
   EXPECT_FALSE(find<QLabel>("StatusPanel2")->text().isEmpty());
+
+  // A hint longer than the tool bar ends with an ellipsis where it is cut and is whole in its tool tip.
+  const std::string longHint = "No module to poll: untick Execute, tick the modules on Parameter Setting (or run "
+                               "Auto GetAddress) and save them with Confirm, then tick Execute again.";
+  state().status().failure(longHint);
+  window->resize(1024, 700);
+  QApplication::processEvents();
+  auto* hint = find<ElidingLabel>("L_Info");
+  ASSERT_TRUE(onScreen("L_Info"));
+  EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026))) << hint->shownText().toStdString();
+  EXPECT_EQ(hint->toolTip().toStdString(), longHint);
+  for (const char* name : {"TB_COMSwitch", "TB_LOG", "TB_SingleConvert", "TB_Exit"})
+    EXPECT_FALSE(button(name)->toolTip().isEmpty()) << name;
+  EXPECT_FALSE(find<QCheckBox>("PC_All_Query")->toolTip().isEmpty());
+  window->resize(1200, 700);
+  QApplication::processEvents();
 
   QStringList rows;
   bool confirmed = false;

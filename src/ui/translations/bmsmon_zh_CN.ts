@@ -2363,6 +2363,126 @@
         <source>%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a braille display, remove it (sudo apt remove brltty) and plug the adapter in again.</source>
         <translation>%1 brltty 正在运行，会把许多 USB 串口适配器（CH340、CP210x）当作盲文显示器占用：如不使用盲文显示器，请卸载它（sudo apt remove brltty），然后重新插入适配器。</translation>
     </message>
+    <message>
+        <source>%1, %2 baud, open</source>
+        <translation>%1，%2 波特，已打开</translation>
+    </message>
+    <message>
+        <source>%1, %2 baud, closed</source>
+        <translation>%1，%2 波特，已关闭</translation>
+    </message>
+    <message>
+        <source>%1, %2 baud, reconnecting</source>
+        <translation>%1，%2 波特，正在重新连接</translation>
+    </message>
+    <message>
+        <source>Replay of %1, recorded %2: not logged</source>
+        <translation>回放 %1（录制于 %2）：不记录</translation>
+    </message>
+    <message>
+        <source>End of replay of %1: nothing was logged</source>
+        <translation>%1 回放结束：未记录任何数据</translation>
+    </message>
+    <message>
+        <source>Parallel mode, every %1 s</source>
+        <translation>并行模式，每 %1 秒</translation>
+    </message>
+    <message>
+        <source>Round %1 s, %2 of %3 answered</source>
+        <translation>一轮 %1 秒，%3 个模块中 %2 个应答</translation>
+    </message>
+    <message>
+        <source>REC %1, %2</source>
+        <translation>录制 %1，%2</translation>
+    </message>
+    <message>
+        <source>Frame capture stopped: %1 (%2)</source>
+        <translation>报文记录已停止：%1（%2）</translation>
+    </message>
+    <message>
+        <source>Single mode</source>
+        <translation>单机模式</translation>
+    </message>
+    <message>
+        <source>Parallel mode, line speed</source>
+        <translation>并行模式，线路最快速度</translation>
+    </message>
+    <message>
+        <source>Stop recording(&amp;R)</source>
+        <translation>停止记录(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Records of a replay are shown but written to no record log or database</source>
+        <translation>回放的记录只显示，不写入任何记录文件或数据库</translation>
+    </message>
+    <message>
+        <source>Records every frame sent and received into a capture file that can be replayed</source>
+        <translation>将收发的每个报文记录到可回放的文件中</translation>
+    </message>
+    <message>
+        <source>%1 Prot/Fail</source>
+        <translation>%1 保护/故障</translation>
+    </message>
+    <message>
+        <source>%1 Alarm</source>
+        <translation>%1 告警</translation>
+    </message>
+    <message>
+        <source>State %1</source>
+        <translation>状态 %1</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 小时</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
+        <source>Opens or closes the port chosen under Port Setting</source>
+        <translation>打开或关闭“串口设置”中选定的串口</translation>
+    </message>
+    <message>
+        <source>Logs in to or out of the module at the selected address</source>
+        <translation>登录或退出所选地址的模块</translation>
+    </message>
+    <message>
+        <source>Switches between one module and parallel polling of the bus</source>
+        <translation>在单模块与总线并行轮询之间切换</translation>
+    </message>
+    <message>
+        <source>Loads calibration coefficients from a .kb file</source>
+        <translation>从 .kb 文件载入校准系数</translation>
+    </message>
+    <message>
+        <source>Saves the calibration coefficients to a .kb file</source>
+        <translation>将校准系数保存到 .kb 文件</translation>
+    </message>
+    <message>
+        <source>Closes the program</source>
+        <translation>关闭程序</translation>
+    </message>
+    <message>
+        <source>The address of the module that requests go to</source>
+        <translation>请求发往的模块地址</translation>
+    </message>
+    <message>
+        <source>Polls the modules saved on Parameter Setting, one after another</source>
+        <translation>依次轮询“参数设置”中保存的模块</translation>
+    </message>
+    <message>
+        <source>Replay of %1: not logged</source>
+        <translation>回放 %1：不记录</translation>
+    </message>
 </context>
 <context>
     <name>QPlatformTheme</name>

@@ -114,6 +114,35 @@ TEST_F(BusOverviewTest, SortsByAnyColumnBothWaysWithRowsWithoutValuesLast) {
   EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"06", "01", "03", "10"}));
 }
 
+// Sorted by a value, the rows keep their places between sorts, which come at most once a second and
+// never while the order is held (a mouse button down on the table): the row clicked is the module
+// pointed at. The values always follow their modules.
+TEST_F(BusOverviewTest, ASortedColumnResortsAtMostOnceASecondAndNeverWhileHeld) {
+  present({0, 2});
+  store({0, 80, 52000, 0, 3300, 20, 0}, 0);
+  store({2, 35, 52000, 0, 3300, 20, 0}, 0);
+  overview.sortBy(OverviewColumn::Soc, true);
+  overview.refresh(table, runState, 1000);
+  EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"03", "01"}));
+  EXPECT_EQ(column(OverviewColumn::Serial), (std::vector<std::string>{"SN", "SN"}));
+
+  store({2, 95, 52000, 0, 3300, 20, 0}, 1100);
+  overview.refresh(table, runState, 1500);
+  EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"03", "01"}));
+  EXPECT_EQ(column(OverviewColumn::Soc), (std::vector<std::string>{"95", "80"}));
+  overview.refresh(table, runState, 2000);
+  EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"01", "03"}));
+
+  store({0, 99, 52000, 0, 3300, 20, 0}, 2100);
+  overview.holdOrder(true);
+  overview.refresh(table, runState, 9000);
+  EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"01", "03"}));
+  EXPECT_EQ(column(OverviewColumn::Soc), (std::vector<std::string>{"99", "95"}));
+  overview.holdOrder(false);
+  overview.refresh(table, runState, 9001);
+  EXPECT_EQ(column(OverviewColumn::Module), (std::vector<std::string>{"03", "01"}));
+}
+
 TEST_F(BusOverviewTest, ALostModuleIsTheGravestStateAndOneModuleHasNoWorst) {
   present({3});
   store({3, 10, 40000, -30000, 3000, 60, 2, 0, 1}, 0);

@@ -129,6 +129,31 @@ TEST_F(LineSpeed, OffItPollsOneModuleAPeriodAsBefore) {
   EXPECT_EQ(sent, (std::vector<Sent>{{100, 1}, {200, 2}, {300, 3}}));
 }
 
+// The box applies when it is ticked, also while polling, without Confirm, and is kept at once.
+TEST_F(LineSpeed, TheBoxAppliesAtOnceWhilePolling) {
+  start(nullptr);
+  poll(false);
+  run(150);
+  EXPECT_EQ(sent, (std::vector<Sent>{{100, 1}}));
+  const link::PrivateProfile before(root.path() / "app" / "ParaSeting.ini");
+  EXPECT_EQ(before.value("Polling", "LineSpeed"), "0");
+
+  window->telemetry().setLineSpeed(true);
+  EXPECT_EQ(link::PrivateProfile(root.path() / "app" / "ParaSeting.ini").value("Polling", "LineSpeed"), "1");
+  run(10);
+  EXPECT_GE(sent.size(), 6u) << "back to back from the next tick on";
+
+  window->telemetry().setLineSpeed(false);
+  EXPECT_EQ(link::PrivateProfile(root.path() / "app" / "ParaSeting.ini").value("Polling", "LineSpeed"), "0");
+  const std::size_t atSwitch = sent.size();
+  run(50);
+  EXPECT_LE(sent.size(), atSwitch + 1) << "one a period again";
+  run(150);
+  EXPECT_GE(sent.size(), atSwitch + 1);
+  EXPECT_LE(sent.size(), atSwitch + 2);
+  EXPECT_TRUE(window->polling.allQuery);
+}
+
 TEST_F(LineSpeed, TheSettingIsKeptInTheSettingsFileAndParaRecordKeepsItsSize) {
   start(nullptr);
   poll(true);

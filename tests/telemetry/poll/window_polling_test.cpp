@@ -58,25 +58,43 @@ protected:
   }
 };
 
-TEST_F(WindowPolling, StartUpShowsTheStoredSelectionAndWritesTheResetTable) {
+// A restart keeps the saved selection: the file is read as it is and left alone, and Execute polls
+// the saved modules without Confirm.
+TEST_F(WindowPolling, AfterARestartExecutePollsTheSavedSelection) {
   link::Bytes stored(264, 0);
-  stored[4 * 2] = stored[4 * 7] = 1;
-  stored[256] = 5;
+  stored[4 * 0] = stored[4 * 1] = 1; // modules 1 and 2
+  stored[256] = 1;
   stored[260] = 9;
   std::ofstream(pollFile(), std::ios::binary).write(reinterpret_cast<const char*>(stored.data()), 264);
 
   window->startUp();
-  const auto& t = window->telemetry();
-  EXPECT_TRUE(t.settings.boxes[2]);
-  EXPECT_TRUE(t.settings.boxes[7]);
-  EXPECT_FALSE(t.settings.boxes[3]);
-  EXPECT_EQ(t.settings.multiPeriodText, "5");
+  auto& t = window->telemetry();
+  EXPECT_TRUE(t.settings.boxes[0] && t.settings.boxes[1]);
+  EXPECT_FALSE(t.settings.boxes[2]);
+  EXPECT_EQ(t.settings.multiPeriodText, "1");
   EXPECT_EQ(t.settings.singlePeriodText, "9");
-  EXPECT_FALSE(t.table.anyPresent());
-  link::Bytes reset(264, 0);
-  reset[256] = reset[260] = 1;
-  EXPECT_EQ(fileBytes(pollFile()), reset);
+  EXPECT_TRUE(t.table.present(0) && t.table.present(1));
+  EXPECT_FALSE(t.table.present(2));
+  EXPECT_EQ(fileBytes(pollFile()), stored) << "the saved selection is not overwritten at start";
   EXPECT_TRUE(dialogs.messages.empty());
+
+  window->session().settings.portName = "SIM";
+  ASSERT_FALSE(window->session().openPort().has_value());
+  window->linkState().selectedAddress = 1;
+  window->session().toggleLogin();
+  run(5);
+  ASSERT_TRUE(window->linkState().sessionOpen);
+  ASSERT_TRUE(window->toParallel());
+  dialogs.answers.push_back(true);
+  ASSERT_TRUE(t.setParallelPolling(true));
+  EXPECT_EQ(window->status().text().find(polling_hint::kNothingToPoll), std::string::npos);
+  run(100 * 4);
+  EXPECT_EQ(window->counters.sent, 4);
+  EXPECT_FALSE(t.table.record(0).recordTime.empty());
+  EXPECT_FALSE(t.table.record(1).recordTime.empty());
+  EXPECT_EQ(t.statistics.slot(2).requests, 0u) << "module 3 was not saved";
+  EXPECT_EQ(t.rounds.last(), (telemetry::PollRound{2000, 2, 2})) << "modules 1, 2 in a second each";
+  EXPECT_EQ(fileBytes(pollFile()), stored);
 }
 
 TEST_F(WindowPolling, AddressingSavingAndPollingFillTheRunStatePanel) {
@@ -124,9 +142,10 @@ TEST_F(WindowPolling, AddressingSavingAndPollingFillTheRunStatePanel) {
   EXPECT_EQ(t.statistics.slot(2).timeouts, 2u);
   EXPECT_EQ(t.page.lastCapacityRetention(), static_cast<std::uint32_t>(t.table.record(0).values[34])) << "the last stored is module 1";
 
+  // The module's own answer names it, before the stored list.
   window->serialNumbers().set(2, "BAT-0002");
   ASSERT_TRUE(t.showDetail(1));
-  EXPECT_EQ(t.detail.caption(), "Module [2]   Serial Number:  BAT-0002");
+  EXPECT_EQ(t.detail.caption(), "Module [2]   Serial Number:  SIM-BMS-000000000002");
   EXPECT_FALSE(t.showDetail(2)) << "a lost module has no detail";
 
   EXPECT_FALSE(t.setParallelPolling(false));
