@@ -28,6 +28,7 @@ public:
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
     port_.onReceive = std::move(receiver);
   }
+  void setWantedBytes(std::function<std::size_t()> wanted) override { port_.wantedBytes = std::move(wanted); }
   void wait(int ms) override {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     if (!lost_.empty()) {

@@ -84,6 +84,7 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
   port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, options));
   stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
+  port_->setWantedBytes([this] { return stack_->inbound.receiver().bytesToWhole(); });
   stack_->state.selectedAddress = addressOption(a);
   stack_->session.settings = {name_, baud};
   if (auto error = stack_->session.openPort()) throw UsageError(*error);

@@ -2,6 +2,15 @@
 
 #include "serial/open_advice.h"
 
+#if defined(Q_OS_LINUX)
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#endif
+
+#include <algorithm>
+
 namespace bms::serial {
 
 namespace {
@@ -18,6 +27,16 @@ const char* kindOf(QSerialPort::SerialPortError error) {
   default: return "device error";
   }
 }
+
+#if defined(Q_OS_LINUX)
+// Pseudo-terminal slaves have majors 136..143 (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
+bool isPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+#endif
 
 } // namespace
 
@@ -49,12 +68,42 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   port_.setRequestToSend(true);
   configuring_ = false;
   port_.clearError();
+  minimum_ = 1;
+  gateFd_ = -1;
+#if defined(Q_OS_LINUX)
+  if (isPseudoTerminal(static_cast<int>(port_.handle()))) gateFd_ = static_cast<int>(port_.handle());
+#endif
   return std::nullopt;
 }
 
 void QtSerialPort::close() {
+  gateFd_ = -1;
   if (port_.isOpen()) port_.close();
   port_.clearError();
+}
+
+void QtSerialPort::setMinimum(std::size_t bytes) {
+  // VMIN is one byte wide: a longer answer is read in parts.
+  bytes = std::clamp<std::size_t>(bytes, 1, 255);
+  if (gateFd_ < 0 || bytes == minimum_) return;
+#if defined(Q_OS_LINUX)
+  termios tio{};
+  if (tcgetattr(gateFd_, &tio) != 0) return;
+  tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
+  tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
+  if (tcsetattr(gateFd_, TCSANOW, &tio) != 0) return;
+#endif
+  minimum_ = bytes;
+}
+
+bool QtSerialPort::takePartial() {
+  if (gateFd_ < 0 || minimum_ <= 1 || !port_.isOpen()) return false;
+#if defined(Q_OS_LINUX)
+  int held = 0;
+  if (ioctl(gateFd_, FIONREAD, &held) != 0 || held <= 0) return false;
+#endif
+  setMinimum(1);
+  return port_.isOpen() && (port_.bytesAvailable() > 0 || port_.waitForReadyRead(0));
 }
 
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
@@ -68,15 +117,17 @@ bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
 
 bool QtSerialPort::waitForBytes(int ms) {
   if (!port_.isOpen()) return false;
-  if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms)) return false;
+  // A part of an answer held below the minimum is read too: the wait then did not find the line quiet.
+  if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms) && !takePartial()) return false;
   deliver();
   return true;
 }
 
 void QtSerialPort::deliver() {
   const QByteArray data = port_.readAll();
-  if (data.isEmpty() || !onReceive) return;
-  onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  if (!data.isEmpty() && onReceive)
+    onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  if (gateFd_ >= 0 && port_.isOpen()) setMinimum(wantedBytes ? wantedBytes() : 1);
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
@@ -87,6 +138,7 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
   const auto openFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - openedAt_);
   const std::string reason =
       explainLoss(name_, std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")", openFor.count());
+  gateFd_ = -1;
   port_.close();
   port_.clearError();
   if (onLost) onLost(reason);

@@ -59,6 +59,8 @@ public:
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;
+  // Bytes the receiver still needs before a frame can be whole (see serial::QtSerialPort::wantedBytes).
+  std::function<std::size_t()> wantedBytes;
 
   // Ports the port dialog offers: "SIM" first, then the system's serial devices by the names the
   // system gives them (e.g. /dev/ttyUSB0, COM3).
