@@ -6,6 +6,7 @@
 
 #include "ui/battery_picture.h"
 #include "ui/colour_legend.h"
+#include "ui/repaint_pacer.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -32,14 +33,19 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
   column->addWidget(legend_);
   column->addStretch(1);
 
+  pacer_ = new RepaintPacer(this, [this] { syncChanged(); });
   std::weak_ptr<bool> alive = alive_;
   model_.onSlotChanged = [this, alive, earlier = std::move(model_.onSlotChanged)](int slot) {
     if (earlier) earlier(slot);
-    if (!alive.expired()) syncSlot(slot);
+    if (alive.expired() || slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
+    changedSlots_.set(static_cast<std::size_t>(slot));
+    pacer_->changed();
   };
   statistics_.onSlotChanged = [this, alive, earlier = std::move(statistics_.onSlotChanged)](int slot) {
     if (earlier) earlier(slot);
-    if (!alive.expired()) syncTooltip(slot);
+    if (alive.expired() || slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
+    changedTooltips_.set(static_cast<std::size_t>(slot));
+    pacer_->changed();
   };
   syncAll();
 }
@@ -50,6 +56,16 @@ void RunStatePage::syncAll() {
   for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) {
     syncSlot(slot);
     syncTooltip(slot);
+  }
+}
+
+void RunStatePage::syncChanged() {
+  const auto slots = changedSlots_, tooltips = changedTooltips_;
+  changedSlots_.reset();
+  changedTooltips_.reset();
+  for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) {
+    if (slots.test(static_cast<std::size_t>(slot))) syncSlot(slot);
+    if (tooltips.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
   }
 }
 

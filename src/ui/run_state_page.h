@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <array>
+#include <bitset>
 #include <memory>
 
 #include "telemetry/link_statistics.h"
@@ -14,6 +15,7 @@ namespace bms::ui {
 
 class BatteryPicture;
 class ColourLegend;
+class RepaintPacer;
 
 class RunStatePage : public QWidget {
   Q_OBJECT
@@ -38,12 +40,15 @@ protected:
 private:
   void syncSlot(int slot);
   void syncTooltip(int slot);
+  void syncChanged();
 
   telemetry::RunStateModel& model_;
   telemetry::LinkStatistics& statistics_;
   std::shared_ptr<bool> alive_;
   std::array<BatteryPicture*, telemetry::RunStateModel::kSlots> pictures_{};
   ColourLegend* legend_ = nullptr;
+  RepaintPacer* pacer_ = nullptr;
+  std::bitset<telemetry::RunStateModel::kSlots> changedSlots_, changedTooltips_;
 };
 
 } // namespace bms::ui
