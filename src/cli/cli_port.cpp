@@ -23,6 +23,7 @@ public:
     port_.onLost = [this](const std::string& reason) {
       if (lost_.empty()) lost_ = reason;
     };
+    port_.onNote = options.adapterNote;
   }
   link::SerialPort& port() override { return opener_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {

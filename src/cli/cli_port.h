@@ -28,6 +28,8 @@ struct LineOptions {
   int reconnectSeconds = 0;
   // Where the lines about a lost and found device go (stderr).
   std::function<void(const std::string& line)> note;
+  // Where the line about an adapter's latency timer above 1 ms goes, once (see serial/low_latency.h).
+  std::function<void(const std::string& line)> adapterNote;
 };
 
 class CliPort {

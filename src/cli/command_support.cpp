@@ -5,13 +5,15 @@
 #include <array>
 #include <filesystem>
 
+#include "link/colour.h"
 #include "link/private_profile.h"
 #include "link/program_version.h"
 
 namespace bms::cli {
 
 namespace {
-const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log", "capture", "speed", "reconnect"};
+const std::set<std::string> kCommon = {"help",  "port",  "baud",      "addr",   "data-dir",
+                                       "log",   "capture", "speed", "reconnect", "verbose"};
 
 // Capture files go on in a new part past this size unless [Capture] RotateKB says otherwise.
 constexpr long long kDefaultRotateKB = 64 * 1024;
@@ -81,6 +83,10 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
   }
   LineOptions options = lineOptions(a);
   options.note = [&err](const std::string& line) { err << "bmsctl: " << line << "\n" << std::flush; };
+  options.adapterNote = [this, &err, verbose = a.has("verbose")](const std::string& line) {
+    if (stack_) stack_->info.note(line, link::colour::kFailure);
+    if (verbose) err << "bmsctl: " << line << "\n" << std::flush;
+  };
   port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, options));
   stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });

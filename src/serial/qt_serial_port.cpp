@@ -1,5 +1,6 @@
 #include "serial/qt_serial_port.h"
 
+#include "serial/low_latency.h"
 #include "serial/open_advice.h"
 
 #if defined(Q_OS_LINUX)
@@ -72,7 +73,10 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   gateFd_ = -1;
 #if defined(Q_OS_LINUX)
   if (isPseudoTerminal(static_cast<int>(port_.handle()))) gateFd_ = static_cast<int>(port_.handle());
+  // An adapter that takes low latency hands on the tail of an answer after 1 ms instead of 16.
+  requestLowLatency(static_cast<int>(port_.handle()));
 #endif
+  if (const auto advice = latencyAdvice(name); advice && latencyTold_.insert(name).second && onNote) onNote(*advice);
   return std::nullopt;
 }
 
@@ -83,8 +87,9 @@ void QtSerialPort::close() {
 }
 
 void QtSerialPort::setMinimum(std::size_t bytes) {
-  // VMIN is one byte wide: a longer answer is read in parts.
-  bytes = std::clamp<std::size_t>(bytes, 1, 255);
+  // Linux hands a terminal's bytes to read() in pieces of 64: with a minimum above that, a read
+  // stops after the first piece and leaves the rest waiting. A longer answer is read in parts.
+  bytes = std::clamp<std::size_t>(bytes, 1, 64);
   if (gateFd_ < 0 || bytes == minimum_) return;
 #if defined(Q_OS_LINUX)
   termios tio{};

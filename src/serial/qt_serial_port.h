@@ -16,6 +16,7 @@
 #include <QSerialPort>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "link/serial_port.h"
@@ -38,6 +39,8 @@ public:
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;
+  // Once per device, after it opened: an adapter whose latency timer stays above 1 ms (see low_latency.h).
+  std::function<void(const std::string& text)> onNote;
   // Bytes the receiver still needs before a frame can be whole (asked after every delivery); unset: 1.
   std::function<std::size_t()> wantedBytes;
 
@@ -58,6 +61,7 @@ private:
   std::string name_; // as given to open()
   int gateFd_ = -1;   // the pseudo-terminal whose minimum is set, or -1
   std::size_t minimum_ = 1;
+  std::set<std::string> latencyTold_; // devices whose latency timer was told
 };
 
 } // namespace bms::serial

@@ -104,6 +104,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
   backend_.wantedBytes = [this] { return state_.linkStack().inbound.receiver().bytesToWhole(); };
+  backend_.onNote = [this](const std::string& text) { state_.linkStack().info.note(text, link::colour::kFailure); };
   backend_.onRefused = [this](const std::string& why) { recovery_.refused(why); };
   recovery_.reopen = [this] {
     backend_.findSameAdapter = true;
@@ -143,6 +144,7 @@ MainForm::~MainForm() {
   backend_.onReceive = nullptr;
   backend_.onLost = nullptr;
   backend_.wantedBytes = nullptr;
+  backend_.onNote = nullptr;
   backend_.close();
   // The widgets go first, while the state they show and their handlers use still exists.
   const QList<QWidget*> widgets = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);

@@ -59,6 +59,8 @@ public:
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;
+  // Once per device: an adapter whose latency timer stays above 1 ms (for the information log).
+  std::function<void(const std::string& text)> onNote;
   // Bytes the receiver still needs before a frame can be whole (see serial::QtSerialPort::wantedBytes).
   std::function<std::size_t()> wantedBytes;
 

@@ -17,6 +17,10 @@ RepaintPacer::RepaintPacer(QWidget* page, std::function<void()> draw)
 void RepaintPacer::changed() {
   pending_ = true;
   if (hidden()) return; // drawn when shown
+  if (!page_->window()->isVisible()) {
+    drawNow();
+    return;
+  }
   const qint64 since = drawn_.isValid() ? drawn_.elapsed() : kIntervalMs;
   if (since >= kIntervalMs) {
     drawNow();

@@ -2,7 +2,7 @@
 // Paces the repaints of one page: changes of its models are noted as they come and drawn at most
 // every kIntervalMs, and only while the page is on the screen; a page that comes on the screen
 // draws what it missed at once. At line speed records come 80 times a second and more, faster than
-// anyone reads them. A page on its own, outside a window on the screen, draws at once.
+// anyone reads them. A page whose window is not on the screen draws at once (nothing is painted).
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -24,6 +24,10 @@ public:
   // enough, otherwise when the interval has passed or the page is shown.
   void changed();
   bool pending() const { return pending_; }
+  // Draws what changed and was not drawn yet, visible or not (a picture of the page is taken).
+  void drawPending() {
+    if (pending_) drawNow();
+  }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

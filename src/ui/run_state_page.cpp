@@ -59,12 +59,14 @@ void RunStatePage::syncAll() {
   }
 }
 
+void RunStatePage::drawPending() { pacer_->drawPending(); }
+
 void RunStatePage::syncChanged() {
-  const auto slots = changedSlots_, tooltips = changedTooltips_;
+  const auto pictures = changedSlots_, tooltips = changedTooltips_;
   changedSlots_.reset();
   changedTooltips_.reset();
   for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) {
-    if (slots.test(static_cast<std::size_t>(slot))) syncSlot(slot);
+    if (pictures.test(static_cast<std::size_t>(slot))) syncSlot(slot);
     if (tooltips.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
   }
 }

@@ -30,6 +30,8 @@ public:
 
   // Copies the models onto every picture.
   void syncAll();
+  // Draws the changes that wait for the next repaint (see RepaintPacer).
+  void drawPending();
 
 signals:
   void pictureClicked(int slot);
