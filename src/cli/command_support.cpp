@@ -93,6 +93,14 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
   port_->setWantedBytes([this] { return stack_->inbound.receiver().bytesToWhole(); });
   stack_->state.selectedAddress = addressOption(a);
   stack_->session.settings = {name_, baud};
+  if (const auto dir = a.option("data-dir")) {
+    const std::filesystem::path folder(*dir);
+    disk_ = std::make_unique<app::DiskKeeping>(
+        folder, link::readRetention(link::PrivateProfile(folder / "ParaSeting.ini")), clock_);
+    disk_->note = [this](const std::string& line) { stack_->info.note(line, link::colour::kFailure); };
+    disk_->warn = [&err](const std::string& text) { err << "bmsctl: " << text << "\n" << std::flush; };
+    disk_->capture = [this] { return port_->tap().capturePath(); };
+  }
   if (auto error = stack_->session.openPort()) throw UsageError(*error);
   if (const auto file = a.option("capture")) {
     long long rotateKB = kDefaultRotateKB;
@@ -103,6 +111,8 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
     if (auto error = port_->tap().startCapture(*file, header, static_cast<std::uint64_t>(std::max(rotateKB, 1LL)) * 1024))
       throw UsageError(*error);
   }
+  // The dated files of earlier days go at start, once the capture of this run (if any) is known.
+  if (disk_) disk_->start();
 }
 
 OpenLine::~OpenLine() {

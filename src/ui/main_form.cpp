@@ -131,6 +131,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
     return tick_.isActive() && tick_.timerId() > 0 ? tick_.timerId() : 0;
   };
   state_.hooks.stopPollTick = [this](int) { tick_.stop(); };
+  state_.hooks.capturePath = [this] { return backend_.capturePath(); };
 
   databaseTimer_.setObjectName(QStringLiteral("DatabaseTimer"));
   databaseTimer_.setInterval(kDatabaseTickMs);

@@ -45,6 +45,7 @@ public:
                                           std::uint64_t rotateBytes);
   void stopCapture() { tap_.stopCapture(); }
   bool capturing() const { return tap_.capturing(); }
+  std::optional<std::filesystem::path> capturePath() const { return tap_.capturePath(); }
   std::function<void(const std::string& message)> onCaptureStopped;
   link::ReplayPort& replay() { return replay_; }
   // Set around a reopen after a loss: a device name then stands for the line that was open under it
