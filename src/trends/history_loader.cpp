@@ -1,5 +1,6 @@
 #include "trends/history_loader.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "recordlog/history_reader.h"
@@ -93,10 +94,11 @@ void HistoryLoader::run() {
 std::vector<std::pair<std::string, std::string>> HistoryLoader::sampleRanges(const HistoryRequest& request) {
   std::vector<std::pair<std::string, std::string>> ranges;
   const std::int64_t width = request.to - request.from + 1;
+  const std::size_t samples = std::max<std::size_t>(1, request.columns / kColumnsPerSample);
   std::int64_t start = request.from;
-  for (std::size_t c = 1; c <= request.columns && start <= request.to; ++c) {
+  for (std::size_t c = 1; c <= samples && start <= request.to; ++c) {
     const std::int64_t end = request.from + static_cast<std::int64_t>(static_cast<double>(width) * static_cast<double>(c) /
-                                                                      static_cast<double>(request.columns));
+                                                                      static_cast<double>(samples));
     if (end <= start) continue; // a column narrower than a second
     ranges.emplace_back(databaseTimeText(start), databaseTimeText(end - 1));
     start = end;

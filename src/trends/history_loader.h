@@ -36,7 +36,10 @@ public:
   std::int64_t lastReadMs() const { return lastReadMs_; }
   std::int64_t firstSampleMs() const { return firstMs_; }
 
-  // The record-time ranges of the first sample: one a column, none narrower than a second.
+  // The first sample takes a row for every this many columns: a picture in a few index seeks.
+  static constexpr std::size_t kColumnsPerSample = 4;
+  // The record-time ranges of the first sample: one per kColumnsPerSample columns, none narrower
+  // than a second.
   static std::vector<std::pair<std::string, std::string>> sampleRanges(const HistoryRequest& request);
 
 private:

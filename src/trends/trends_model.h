@@ -23,8 +23,8 @@
 namespace bms::trends {
 
 // The points of one module between two times (local seconds, both included), read from the log.
-// With `columns`, for a picture that wide: a first sample (the first row of each column, one index
-// seek each) comes at once, then the whole range thinned to each column's lowest and highest values.
+// With `columns`, for a picture that wide: a first sample (the first row of every few columns, one
+// index seek each) comes at once, then the whole range thinned to each column's lowest and highest values.
 struct HistoryRequest {
   std::uint64_t id = 0;
   int address = 0;
