@@ -16,6 +16,19 @@ std::size_t ColumnDecimation::columnOf(std::int64_t time) const {
 
 void ColumnDecimation::add(const TrendPoint& point) {
   if (point.time < from_ || point.time > to_) return;
+  if (thinning_) {
+    thin(point);
+    return;
+  }
+  all_.push_back(point);
+  if (all_.size() <= kKeepAllPerColumn * columns_) return;
+  thinning_ = true;
+  for (const TrendPoint& p : all_) thin(p);
+  all_.clear();
+  all_.shrink_to_fit();
+}
+
+void ColumnDecimation::thin(const TrendPoint& point) {
   const std::size_t column = columnOf(point.time);
   if (column_ != column) {
     closeColumn();
@@ -44,6 +57,8 @@ void ColumnDecimation::closeColumn() {
 }
 
 std::vector<TrendPoint> ColumnDecimation::take() {
+  if (!thinning_) return std::exchange(all_, {});
+  thinning_ = false;
   closeColumn();
   column_.reset();
   return std::exchange(kept_, {});

@@ -2,7 +2,9 @@
 // Thins a long run of points for a picture of a given number of pixel columns: of each column's
 // points only those that hold the lowest or the highest value of a series stay, in time order, so
 // a day of a module polled at line speed (100,000 points and more) is drawn from a few thousand
-// and its spikes stay visible. Runs on the history thread as the rows are read.
+// and its spikes stay visible. A range with no more than kKeepAllPerColumn points a column on
+// average is kept whole: thinning it would save nothing worth having. Runs on the history thread as
+// the rows are read.
 
 #include <array>
 #include <cstddef>
@@ -16,6 +18,8 @@ namespace bms::trends {
 
 class ColumnDecimation {
 public:
+  static constexpr std::size_t kKeepAllPerColumn = 4;
+
   // The range [from, to] (local seconds) split into `columns` equal columns (at least one).
   ColumnDecimation(std::int64_t from, std::int64_t to, std::size_t columns);
 
@@ -26,6 +30,7 @@ public:
 
 private:
   std::size_t columnOf(std::int64_t time) const;
+  void thin(const TrendPoint& point);
   void closeColumn();
 
   std::int64_t from_, to_;
@@ -35,6 +40,8 @@ private:
   // [2 * series + 1] highest.
   std::array<std::optional<TrendPoint>, 2 * kTrendSeries.size()> extremes_{};
   std::vector<TrendPoint> kept_;
+  std::vector<TrendPoint> all_; // every point, while there are few
+  bool thinning_ = false;
 };
 
 } // namespace bms::trends

@@ -487,7 +487,9 @@ void MainForm::pollTick() {
   }
   state_.pollTick();
   for (const auto& handler : tickHandlers_) handler();
-  if (refreshDue_) refresh();
+  // Polling back to back, bytes come at every tick: the window follows at most every kTickRefreshMs.
+  const bool backToBack = state_.telemetry().lineSpeed() && state_.polling.allQuery;
+  if (refreshDue_ && (!backToBack || clock_.monotonicMs() - refreshedMs_ >= kTickRefreshMs)) refresh();
 }
 
 void MainForm::setModuleAddress(int address) {
@@ -556,6 +558,7 @@ void MainForm::applyView() {
 
 void MainForm::refresh(bool applyActivePage) {
   refreshDue_ = false;
+  refreshedMs_ = clock_.monotonicMs();
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());

@@ -253,6 +253,10 @@ TEST(ColumnDecimation, KeepsEachColumnsExtremesInTimeOrder) {
     EXPECT_EQ(high, column == 4 ? 60000 : 52006) << column;
   }
   EXPECT_TRUE(thinned.take().empty()) << "starts empty again";
+
+  // A few points a column on average: all kept.
+  for (std::int64_t t = 0; t < 40; ++t) thinned.add(at(t * 25));
+  EXPECT_EQ(thinned.take().size(), 40u);
 }
 
 // A request with columns brings a first sample at once, then the thinned range; zoomed in past its
