@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 namespace bms::serial {
 
@@ -72,7 +73,11 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   minimum_ = 1;
   gateFd_ = -1;
 #if defined(Q_OS_LINUX)
-  if (isPseudoTerminal(static_cast<int>(port_.handle()))) gateFd_ = static_cast<int>(port_.handle());
+  if (termios tio{}; isPseudoTerminal(static_cast<int>(port_.handle())) && tcgetattr(static_cast<int>(port_.handle()), &tio) == 0) {
+    static_assert(sizeof(termios) <= sizeof(settings_));
+    std::memcpy(settings_.data(), &tio, sizeof tio);
+    gateFd_ = static_cast<int>(port_.handle());
+  }
   // An adapter that takes low latency hands on the tail of an answer after 1 ms instead of 16.
   requestLowLatency(static_cast<int>(port_.handle()));
 #endif
@@ -93,10 +98,11 @@ void QtSerialPort::setMinimum(std::size_t bytes) {
   if (gateFd_ < 0 || bytes == minimum_) return;
 #if defined(Q_OS_LINUX)
   termios tio{};
-  if (tcgetattr(gateFd_, &tio) != 0) return;
+  std::memcpy(&tio, settings_.data(), sizeof tio);
   tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
   tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
-  if (tcsetattr(gateFd_, TCSANOW, &tio) != 0) return;
+  // TCSETS directly: the C library's tcsetattr reads the settings back around it.
+  if (ioctl(gateFd_, TCSETS, &tio) != 0) return;
 #endif
   minimum_ = bytes;
 }

@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QSerialPort>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -61,6 +62,9 @@ private:
   std::string name_; // as given to open()
   int gateFd_ = -1;   // the pseudo-terminal whose minimum is set, or -1
   std::size_t minimum_ = 1;
+  // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
+  // call to the system instead of four.
+  alignas(8) std::array<unsigned char, 64> settings_{};
   std::set<std::string> latencyTold_; // devices whose latency timer was told
 };
 
