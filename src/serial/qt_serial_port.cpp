@@ -70,7 +70,7 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   port_.setRequestToSend(true);
   configuring_ = false;
   port_.clearError();
-  minimum_ = 1;
+  minimum_ = kMinimumAtOpen;
   gateFd_ = -1;
 #if defined(Q_OS_LINUX)
   if (termios tio{}; isPseudoTerminal(static_cast<int>(port_.handle())) && tcgetattr(static_cast<int>(port_.handle()), &tio) == 0) {
@@ -81,11 +81,16 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   // An adapter that takes low latency hands on the tail of an answer after 1 ms instead of 16.
   requestLowLatency(static_cast<int>(port_.handle()));
 #endif
-  if (const auto advice = latencyAdvice(name); advice && latencyTold_.insert(name).second && onNote) onNote(*advice);
+  // The device behind a name such as /dev/serial/by-id/..., whose sysfs entry tells its timer.
+  std::error_code ec;
+  const std::filesystem::path device = std::filesystem::canonical(name, ec);
+  if (const auto advice = latencyAdvice(ec ? name : device.string()); advice && latencyTold_.insert(name).second && onNote) onNote(*advice);
   return std::nullopt;
 }
 
 void QtSerialPort::close() {
+  // The terminal outlives this port (the other end keeps it): the next program finds it as it was.
+  setMinimum(kMinimumAtOpen);
   gateFd_ = -1;
   if (port_.isOpen()) port_.close();
   port_.clearError();
@@ -94,13 +99,13 @@ void QtSerialPort::close() {
 void QtSerialPort::setMinimum(std::size_t bytes) {
   // Linux hands a terminal's bytes to read() in pieces of 64: with a minimum above that, a read
   // stops after the first piece and leaves the rest waiting. A longer answer is read in parts.
-  bytes = std::clamp<std::size_t>(bytes, 1, 64);
+  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 64);
   if (gateFd_ < 0 || bytes == minimum_) return;
 #if defined(Q_OS_LINUX)
   termios tio{};
   std::memcpy(&tio, settings_.data(), sizeof tio);
-  tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
-  tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
+  if (bytes != kMinimumAtOpen) tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
+  if (bytes != kMinimumAtOpen) tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
   // TCSETS directly: the C library's tcsetattr reads the settings back around it.
   if (ioctl(gateFd_, TCSETS, &tio) != 0) return;
 #endif

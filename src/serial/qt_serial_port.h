@@ -16,6 +16,7 @@
 #include <QSerialPort>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -61,7 +62,9 @@ private:
   std::chrono::steady_clock::time_point openedAt_;
   std::string name_; // as given to open()
   int gateFd_ = -1;   // the pseudo-terminal whose minimum is set, or -1
-  std::size_t minimum_ = 1;
+  // Stands for the minimum the terminal had at open (the settings kept below).
+  static constexpr std::size_t kMinimumAtOpen = 0;
+  std::size_t minimum_ = kMinimumAtOpen;
   // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
   // call to the system instead of four.
   alignas(8) std::array<unsigned char, 64> settings_{};
