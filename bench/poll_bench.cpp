@@ -67,6 +67,8 @@ void BM_ParallelRoundOf64(benchmark::State& state) {
   bms::link::SystemClock clock;
   auto port = bms::cli::CliPort::forName(server.path());
   bms::link::LinkStack stack(port->port(), clock, {});
+  // As bmsctl's line does: the port reads when an answer can be whole.
+  port->setWantedBytes([&stack] { return stack.inbound.receiver().bytesToWhole(); });
   if (auto error = port->port().open(server.path(), kBaud)) {
     state.SkipWithError(error->c_str());
   } else {
