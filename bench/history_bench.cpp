@@ -11,6 +11,11 @@
 // same read from a file with a fourth of the hours (and rows) shows how little the file's size adds:
 // BM_LoadDayOfOneModule/hours:6 reads its 6 h. The file is in the operating system's cache
 // (warm), as it is for a window that has been logging to it.
+//
+// columns:0 reads every row, as the page did before it thinned the history; columns:1600 is the
+// page's read: a first sample (one row a column) for the first picture, then the whole range thinned
+// to each column's extremes. first_picture_ms is the time from the request to the first result the
+// page can draw; the iteration time is the time to the whole result.
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -20,6 +25,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -70,30 +77,67 @@ std::filesystem::path buildLog(const std::filesystem::path& folder, int hours) {
   return file;
 }
 
+// One file per number of hours, built once for the run.
+struct BuiltLog {
+  test::TempDir dir;
+  std::filesystem::path file;
+  double buildSeconds = 0;
+};
+const BuiltLog& builtLog(int hours) {
+  static std::map<int, std::unique_ptr<BuiltLog>> logs;
+  auto& log = logs[hours];
+  if (!log) {
+    log = std::make_unique<BuiltLog>();
+    const auto built = std::chrono::steady_clock::now();
+    log->file = buildLog(log->dir.path(), hours);
+    log->buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
+  }
+  return *log;
+}
+
 void BM_LoadDayOfOneModule(benchmark::State& state) {
   const int hours = static_cast<int>(state.range(0));
-  test::TempDir dir;
-  const auto built = std::chrono::steady_clock::now();
-  const auto file = buildLog(dir.path(), hours);
-  const double buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
+  const auto columns = static_cast<std::size_t>(state.range(1));
+  const BuiltLog& log = builtLog(hours);
+  const auto& file = log.file;
+  const double buildSeconds = log.buildSeconds;
 
   trends::HistoryLoader loader(file);
   std::uint64_t id = 0;
-  std::size_t points = 0;
+  std::size_t points = 0, firstPoints = 0;
+  double firstMs = 0;
   for (auto _ : state) {
-    loader.request({++id, 1, kEnd - 24 * 3600, kEnd});
+    const auto asked = std::chrono::steady_clock::now();
+    loader.request({++id, 1, kEnd - 24 * 3600, kEnd, columns});
     std::optional<trends::HistoryResult> result;
-    while (!(result = loader.take())) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    bool first = true;
+    do {
+      while (!(result = loader.take())) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (first) {
+        firstMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+        firstPoints = result->points.size();
+        first = false;
+      }
+    } while (result->sample);
     if (!result->error.empty()) state.SkipWithError(result->error.c_str());
     points = result->points.size();
   }
+  state.counters["first_picture_ms"] = firstMs / static_cast<double>(state.iterations());
+  state.counters["first_points"] = static_cast<double>(firstPoints);
   state.counters["rows_in_file"] = static_cast<double>(hours) * 3600.0 * kModules;
   state.counters["points_loaded"] = static_cast<double>(points);
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
   state.counters["build_s"] = buildSeconds;
 }
 
-BENCHMARK(BM_LoadDayOfOneModule)->ArgName("hours")->Arg(26)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadDayOfOneModule)
+    ->ArgNames({"hours", "columns"})
+    ->Args({26, 0})
+    ->Args({26, static_cast<long>(trends::TrendsModel::kHistoryColumns)})
+    ->Args({6, static_cast<long>(trends::TrendsModel::kHistoryColumns)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 } // namespace
 

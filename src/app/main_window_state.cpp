@@ -43,6 +43,12 @@ void MainWindowState::startUp() {
   link_.session.settings = link::PortSettings::read(settings);
   serialNumbers_.load(settings);
 
+  diskKeeping_ = std::make_unique<DiskKeeping>(folders_.application(), link::readRetention(settings), clock_);
+  diskKeeping_->note = [this](const std::string& line) { link_.info.note(line, link::colour::kFailure); };
+  diskKeeping_->warn = [this](const std::string& text) { dialogs_.inform(text); };
+  diskKeeping_->capture = [this] { return hooks.capturePath ? hooks.capturePath() : std::nullopt; };
+  diskKeeping_->start();
+
   if (hooks.loadPollSettings) hooks.loadPollSettings();
   if (hooks.connectDatabase) hooks.connectDatabase();
 

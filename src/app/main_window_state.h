@@ -5,7 +5,10 @@
 // directly.
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <functional>
 #include <span>
 #include <string>
@@ -16,6 +19,7 @@
 #include "app/calibration_wiring.h"
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
+#include "app/disk_keeping.h"
 #include "app/edition.h"
 #include "app/serial_number_list.h"
 #include "app/record_logging.h"
@@ -59,6 +63,7 @@ struct StartUpHooks {
   std::function<void()> connectDatabase;
   std::function<int()> startPollTick;     // the 10 ms tick; its id, 0 when it could not be created
   std::function<void(int id)> stopPollTick;
+  std::function<std::optional<std::filesystem::path>()> capturePath; // the frame capture in progress
 };
 
 class MainWindowState {
@@ -111,7 +116,10 @@ public:
   void endOfReplay();
 
   // About once a second (a window timer): rows waiting for the database server are forwarded.
-  void databaseTick() { logging_.tick(); }
+  void databaseTick() {
+    logging_.tick();
+    if (diskKeeping_) diskKeeping_->tick();
+  }
 
   // Close request and close: stop the poll tick ("delete timer fail" when it has no id), stop the
   // port, close the ADC log, append the information pane to the day's "信息.txt", the report of
@@ -181,6 +189,7 @@ private:
   RecordLogging logging_;
   CalibrationWiring calibration_;
   ChartsWiring charts_;
+  std::unique_ptr<DiskKeeping> diskKeeping_; // from start-up on
 };
 
 } // namespace bms::app

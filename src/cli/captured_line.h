@@ -16,6 +16,7 @@ public:
   link::SerialPort& port() override { return tap_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override;
   void wait(int ms) override { line_->wait(ms); }
+  void setWantedBytes(std::function<std::size_t()> wanted) override { line_->setWantedBytes(std::move(wanted)); }
 
   link::CapturingPort& tap() { return tap_; }
 

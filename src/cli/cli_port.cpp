@@ -23,11 +23,13 @@ public:
     port_.onLost = [this](const std::string& reason) {
       if (lost_.empty()) lost_ = reason;
     };
+    port_.onNote = options.adapterNote;
   }
   link::SerialPort& port() override { return opener_; }
   void setReceiver(std::function<void(std::span<const std::uint8_t>)> receiver) override {
     port_.onReceive = std::move(receiver);
   }
+  void setWantedBytes(std::function<std::size_t()> wanted) override { port_.wantedBytes = std::move(wanted); }
   void wait(int ms) override {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     if (!lost_.empty()) {

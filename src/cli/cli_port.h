@@ -28,6 +28,8 @@ struct LineOptions {
   int reconnectSeconds = 0;
   // Where the lines about a lost and found device go (stderr).
   std::function<void(const std::string& line)> note;
+  // Where the line about an adapter's latency timer above 1 ms goes, once (see serial/low_latency.h).
+  std::function<void(const std::string& line)> adapterNote;
 };
 
 class CliPort {
@@ -39,6 +41,9 @@ public:
   // otherwise only when the time is up. Throws PortLost once the device has failed: bytes that came
   // before the failure are delivered first.
   virtual void wait(int ms) = 0;
+  // How many bytes the receiver still needs before a frame can be whole: a line that delivers byte
+  // by byte is then read when an answer can be whole (see serial::QtSerialPort).
+  virtual void setWantedBytes(std::function<std::size_t()> wanted) { (void)wanted; }
 
   // "SIM" gives the in-process simulated bus (modules 1..8, answering 0x03 with 0x92), "replay:FILE"
   // a frame capture played back, anything else a device path.

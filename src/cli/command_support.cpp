@@ -5,13 +5,15 @@
 #include <array>
 #include <filesystem>
 
+#include "link/colour.h"
 #include "link/private_profile.h"
 #include "link/program_version.h"
 
 namespace bms::cli {
 
 namespace {
-const std::set<std::string> kCommon = {"help", "port", "baud", "addr", "data-dir", "log", "capture", "speed", "reconnect"};
+const std::set<std::string> kCommon = {"help",  "port",  "baud",      "addr",   "data-dir",
+                                       "log",   "capture", "speed", "reconnect", "verbose"};
 
 // Capture files go on in a new part past this size unless [Capture] RotateKB says otherwise.
 constexpr long long kDefaultRotateKB = 64 * 1024;
@@ -81,11 +83,24 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
   }
   LineOptions options = lineOptions(a);
   options.note = [&err](const std::string& line) { err << "bmsctl: " << line << "\n" << std::flush; };
+  options.adapterNote = [this, &err, verbose = a.has("verbose")](const std::string& line) {
+    if (stack_) stack_->info.note(line, link::colour::kFailure);
+    if (verbose) err << "bmsctl: " << line << "\n" << std::flush;
+  };
   port_ = std::make_unique<CapturedLine>(CliPort::forName(name_, options));
   stack_ = std::make_unique<link::LinkStack>(port_->port(), clock_, infoFolder);
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
+  port_->setWantedBytes([this] { return stack_->inbound.receiver().bytesToWhole(); });
   stack_->state.selectedAddress = addressOption(a);
   stack_->session.settings = {name_, baud};
+  if (const auto dir = a.option("data-dir")) {
+    const std::filesystem::path folder(*dir);
+    disk_ = std::make_unique<app::DiskKeeping>(
+        folder, link::readRetention(link::PrivateProfile(folder / "ParaSeting.ini")), clock_);
+    disk_->note = [this](const std::string& line) { stack_->info.note(line, link::colour::kFailure); };
+    disk_->warn = [&err](const std::string& text) { err << "bmsctl: " << text << "\n" << std::flush; };
+    disk_->capture = [this] { return port_->tap().capturePath(); };
+  }
   if (auto error = stack_->session.openPort()) throw UsageError(*error);
   if (const auto file = a.option("capture")) {
     long long rotateKB = kDefaultRotateKB;
@@ -96,6 +111,8 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
     if (auto error = port_->tap().startCapture(*file, header, static_cast<std::uint64_t>(std::max(rotateKB, 1LL)) * 1024))
       throw UsageError(*error);
   }
+  // The dated files of earlier days go at start, once the capture of this run (if any) is known.
+  if (disk_) disk_->start();
 }
 
 OpenLine::~OpenLine() {

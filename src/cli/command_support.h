@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "app/disk_keeping.h"
 #include "cli/arguments.h"
 #include "cli/captured_line.h"
 #include "cli/cli_port.h"
@@ -60,12 +61,17 @@ public:
   bool login();
   // With --log: the communication and information logs to `err`.
   void printLogs(const Arguments& a, std::ostream& err) const;
+  // With --data-dir: old dated files removed once a day, the disk watched (see app/disk_keeping.h).
+  void tick() {
+    if (disk_) disk_->tick();
+  }
 
 private:
   std::string name_;
   link::SystemClock clock_;
   std::unique_ptr<CapturedLine> port_;
   std::unique_ptr<link::LinkStack> stack_;
+  std::unique_ptr<app::DiskKeeping> disk_;
 };
 
 } // namespace bms::cli

@@ -85,6 +85,8 @@ constexpr const char* kUsage =
     "  --data-dir DIR  application folder: logs go to DIR/Info, and telemetry and poll log their\n"
     "                  records to DIR/DataAccess as the window does (default: no files)\n"
     "  --log           print the communication and information logs to stderr\n"
+    "  --verbose       say on stderr what the information log is told about the line (a USB adapter\n"
+    "                  whose latency timer holds each answer's tail longer than 1 ms, and how to lower it)\n"
     "\n"
     "Output is JSON on stdout. Exit codes, for every command:\n"
     "  0  done\n"
@@ -138,7 +140,7 @@ const std::map<std::string, std::string> kCommandHelp = {
 };
 
 const std::set<std::string> kFlags = {"help",         "log",    "logged-out", "no-pace", "plain-reply",
-                                      "serial-reply", "server", "yes",        "write"};
+                                      "serial-reply", "server", "yes",        "write",   "verbose"};
 
 std::set<std::string> allowed(std::initializer_list<const char*> extra) { return allowedOptions(extra); }
 

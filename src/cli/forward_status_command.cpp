@@ -6,7 +6,10 @@
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
+#include "app/app_folders.h"
+#include "link/disk_guard.h"
 #include "link/private_profile.h"
+#include "link/retention.h"
 #include "recordlog/database_log.h"
 #include "fleet/forward_status.h"
 #include "recordlog/log_row.h"
@@ -28,6 +31,8 @@ const char* const kForwardStatusHelp =
     "  failing, lastFailure  whether the last attempt failed, and the last failure {time, error}\n"
     "  encrypted, link       whether the latest connection to the server was encrypted, and how far\n"
     "                        the server's certificate was checked (null before the first connection)\n"
+    "  disk                  {freeMB, minFreeMB, low, folders}: free space on the disk of DIR, [Retention]\n"
+    "                        MinFreeMB, whether it is below, and the MB the growing folders hold now\n"
     "It only reads the database, so it may run while a poll logs into the same folder.\n"
     "Exit code 2 when the folder holds no record database.\n";
 
@@ -79,6 +84,16 @@ int forwardStatusCommand(const Arguments& a, std::ostream& out, std::ostream& er
                                              : QJsonValue(QJsonValue::Null);
   o["encrypted"] = status->encrypted ? QJsonValue(*status->encrypted) : QJsonValue(QJsonValue::Null);
   o["link"] = text(status->link);
+  const link::RetentionSettings retention = link::readRetention(settings);
+  const auto free = link::freeMb(folder);
+  QJsonObject folders;
+  for (const auto name : {app::folder::kInfo, app::folder::kDataAccess, app::folder::kAdc, app::folder::kData})
+    folders[QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))] =
+        static_cast<double>(link::folderBytes(folder / name) / 1024) / 1024.0;
+  o["disk"] = QJsonObject{{"freeMB", free ? QJsonValue(static_cast<qint64>(*free)) : QJsonValue(QJsonValue::Null)},
+                          {"minFreeMB", static_cast<qint64>(retention.minFreeMb)},
+                          {"low", free && static_cast<long long>(*free) < retention.minFreeMb},
+                          {"folders", folders}};
   printJson(out, o);
   return kExitOk;
 }

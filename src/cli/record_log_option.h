@@ -40,9 +40,10 @@ public:
   // Messages of the record log's threads; the command calls it while it runs.
   void tick();
 
-  // Lines or rows that may wait for the record writer before the command waits for it: few enough
-  // that a stop writes them all well within RecordLog::kCloseWaitMs on a busy machine.
-  static constexpr std::size_t kPaceBacklog = 1'000;
+  // Lines or rows that may wait for the record writer before the next request leaves: none, so a
+  // kill -9 loses at most the record just printed (the writer writes it while the line is idle for
+  // well under a millisecond; a write that fails is not waited for).
+  static constexpr std::size_t kPaceBacklog = 0;
   static constexpr int kPaceWaitMs = 100;
   // Whether the writer keeps pace with the records: false after waiting kPaceWaitMs while more than
   // kPaceBacklog wait in a log that is written (not in one that fails: that one keeps what it can).

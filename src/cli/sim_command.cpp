@@ -16,7 +16,7 @@ namespace bms::cli {
 
 const char* const kSimHelp =
     "usage: bmsctl sim [--modules LIST] [--baud B] [--link PATH] [--no-pace] [--plain-reply]\n"
-    "                  [--faults MIX] [--seed N] [--journal FILE]\n"
+    "                  [--faults MIX] [--seed N] [--journal FILE] [--adapter-latency MS]\n"
     "Opens a pseudo-terminal serving simulated modules at the addresses in LIST (default 1-8,\n"
     "e.g. 1,3,5-9), prints {\"port\": PATH, ...} and runs until interrupted.\n"
     "  --link PATH      also make PATH a symbolic link to the pseudo-terminal\n"
@@ -41,7 +41,10 @@ const char* const kSimHelp =
     "                   masked: the noise holds a whole false frame (right checksum, accepted command\n"
     "                   and length) overlapping the answer, so the bytes cannot tell which is real.\n"
     "                   Every live-measurement answer carries its n in the Others word, so a stored\n"
-    "                   record can be traced to the answer it came from\n";
+    "                   record can be traced to the answer it came from\n"
+    "  --adapter-latency MS  behave as a USB adapter with a latency timer of MS ms: each answer is\n"
+    "                   handed on in packets of 62 bytes as they fill, and its tail MS ms after its\n"
+    "                   last byte (16 is an FTDI adapter's default, 1 in low-latency mode)\n";
 
 namespace {
 
@@ -102,7 +105,8 @@ sim::FaultMix parseFaultMix(const std::string& text) {
 }
 
 int simCommand(const Arguments& a, std::ostream& out) {
-  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply", "plain-reply", "faults", "seed", "journal"});
+  a.allowOnly({"help", "modules", "baud", "link", "no-pace", "serial-reply", "plain-reply", "faults", "seed", "journal",
+               "adapter-latency"});
   if (a.has("plain-reply") && a.has("serial-reply")) throw UsageError("--plain-reply and --serial-reply exclude each other");
   const std::vector<int> addresses = parseAddressList(a.option("modules").value_or("1-8"));
   if (addresses.empty() || addresses.size() > 64) throw UsageError("a simulated bus holds 1 to 64 modules");
@@ -129,6 +133,10 @@ int simCommand(const Arguments& a, std::ostream& out) {
 
   // Paced answers stream byte by byte at the line speed, as a module sends them.
   sim::PtyServer server(bus, baud, a.has("no-pace") ? sim::Pacing::Immediate : sim::Pacing::Streamed);
+  if (a.has("adapter-latency")) {
+    if (a.has("no-pace")) throw UsageError("--adapter-latency models a paced line; it excludes --no-pace");
+    server.setAdapterLatency(static_cast<int>(a.number("adapter-latency", 16, 0, 255)));
+  }
   QJsonObject o{{"port", QString::fromStdString(server.path())}, {"baud", baud}};
   if (const auto link = a.option("link")) {
     if (!server.linkTo(*link)) throw UsageError("could not create the link " + *link);

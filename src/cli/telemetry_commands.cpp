@@ -164,7 +164,10 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     plainAnswerTold = true;
     err << "bmsctl: module " << address << kPlainAnswerNote << std::flush;
   };
-  report.idle = [&] { records.tick(); };
+  report.idle = [&] {
+    records.tick();
+    line.tick();
+  };
   report.stopRequested = [&] { return stopSignals.requested() || outputFailed.has_value(); };
   // Polling back to back makes records faster than a busy machine may write them: it waits for the
   // writer rather than let a queue overflow or a stop leave records unwritten.

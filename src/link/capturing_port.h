@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,11 @@ public:
   bool capturing() const { return capture_ && capture_->running(); }
   // The capture running or stopped last; nothing before the first.
   const FrameCapture* capture() const { return capture_.get(); }
+  // The file of the capture in progress.
+  std::optional<std::filesystem::path> capturePath() const {
+    if (!capturing()) return std::nullopt;
+    return capture_->path();
+  }
 
   // Called once when a capture stops by itself, with the message for the user.
   std::function<void(const std::string& message)> onCaptureStopped;

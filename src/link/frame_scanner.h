@@ -64,11 +64,23 @@ public:
 
   // Bytes kept that a frame may still use.
   std::size_t size() const { return size_ - firstKept(); }
+
+  // The fewest further bytes after which a frame can be whole, once the bytes appended so far have
+  // been scanned (next() returned empty): the rest of the first frame still arriving, or what a
+  // shortest frame lacks behind the bytes kept. A reader may sleep until that many have come.
+  std::size_t bytesToWhole() const {
+    if (readyHead_ < ready_.size() || !waiting_.empty()) return 1;
+    if (soonestEnd_ != kNone && soonestEnd_ > size_) return soonestEnd_ - size_;
+    const std::size_t kept = size();
+    return kept < kShortestFrame ? kShortestFrame - kept : 1;
+  }
   bool empty() const { return size() == 0; }
 
 private:
   // Bytes before a marker that belong to its frame: address, two length bytes, board type, command.
   static constexpr std::size_t kBeforeMarker = 5;
+  // A request without payload: address, length, board type, command, marker, checksum.
+  static constexpr std::size_t kShortestFrame = 8;
   // Used bytes are released when this many have gathered, so small events do not shift the rest each time.
   static constexpr std::size_t kDropInOneGo = 4096;
   static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();

@@ -54,6 +54,10 @@ public:
   // Forgets every byte received so far.
   void reset();
 
+  // The fewest further bytes after which a frame can be whole (see FrameScanner::bytesToWhole);
+  // 1 while bytes wait for a handler.
+  std::size_t bytesToWhole() const { return handling_ || !waiting_.empty() ? 1 : scanner_.bytesToWhole(); }
+
   // Bytes kept for frames still arriving, and bytes waiting for a handler to return.
   std::size_t heldBytes() const { return scanner_.size() + waitingBytes_; }
 

@@ -102,25 +102,59 @@ std::string HistoryReader::read(const HistoryQuery& request, const std::function
   return error;
 }
 
+std::string HistoryReader::readFirstRows(int address, const std::vector<std::pair<std::string, std::string>>& ranges,
+                                         const std::function<bool(const HistoryRow&)>& row) {
+  if (std::string error = open(); !error.empty()) return error;
+  std::string error;
+  {
+    // Prepared once, run once a range.
+    QSqlQuery q(QSqlDatabase::database(qs(connectionName_), false));
+    q.setForwardOnly(true);
+    if (!q.prepare(qs(historySql(noModuleAddress_) + " LIMIT 1"))) error = errorText(q.lastError());
+    HistoryRow r;
+    for (std::size_t i = 0; error.empty() && i < ranges.size(); ++i) {
+      bindHistoryValues(q, address, ranges[i].first, ranges[i].second);
+      if (!q.exec()) {
+        error = errorText(q.lastError());
+      } else if (q.next()) {
+        takeRow(q, r);
+        if (!row(r)) break;
+      }
+      q.finish();
+    }
+  }
+  if (!error.empty()) close();
+  return error;
+}
+
+void HistoryReader::bindHistoryValues(QSqlQuery& q, int address, const std::string& from, const std::string& to) const {
+  const QString serial = QString::number(address);
+  const QString first = qs(from);
+  const QString last = qs(to.empty() ? kLatest : to);
+  int at = 0;
+  for (const auto table : kLogTables) {
+    if (!hasSerial(table) && !noModuleAddress_) continue;
+    q.bindValue(at++, hasSerial(table) ? QVariant(serial) : QVariant(address));
+    q.bindValue(at++, first);
+    q.bindValue(at++, last);
+  }
+}
+
+void HistoryReader::takeRow(const QSqlQuery& q, HistoryRow& r) {
+  r.table = static_cast<LogTable>(q.value(0).toInt());
+  r.recordTime = q.value(1).toString().toStdString();
+  for (std::size_t i = 0; i < r.values.size(); ++i) r.values[i] = q.value(static_cast<int>(i) + 2).toLongLong();
+}
+
 std::string HistoryReader::query(const HistoryQuery& request, const std::function<bool(const HistoryRow&)>& row) {
   QSqlQuery q(QSqlDatabase::database(qs(connectionName_), false));
   q.setForwardOnly(true);
   if (!q.prepare(qs(historySql(noModuleAddress_)))) return errorText(q.lastError());
-  const QString address = QString::number(request.address);
-  const QString from = qs(request.from);
-  const QString to = qs(request.to.empty() ? kLatest : request.to);
-  for (const auto table : kLogTables) {
-    if (!hasSerial(table) && !noModuleAddress_) continue;
-    q.addBindValue(hasSerial(table) ? QVariant(address) : QVariant(request.address));
-    q.addBindValue(from);
-    q.addBindValue(to);
-  }
+  bindHistoryValues(q, request.address, request.from, request.to);
   if (!q.exec()) return errorText(q.lastError());
   HistoryRow r;
   while (q.next()) {
-    r.table = static_cast<LogTable>(q.value(0).toInt());
-    r.recordTime = q.value(1).toString().toStdString();
-    for (std::size_t i = 0; i < r.values.size(); ++i) r.values[i] = q.value(static_cast<int>(i) + 2).toLongLong();
+    takeRow(q, r);
     if (!row(r)) return {};
   }
   return q.lastError().isValid() ? errorText(q.lastError()) : std::string();

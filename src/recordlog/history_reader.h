@@ -13,8 +13,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "recordlog/log_row.h"
+
+class QSqlQuery;
 
 namespace bms::recordlog {
 
@@ -52,10 +56,16 @@ public:
   // Calls `row` for each row of the module in the range, oldest first, until it returns false.
   // Empty when read, else the reason (the rows before the failure have been given).
   std::string read(const HistoryQuery& request, const std::function<bool(const HistoryRow&)>& row);
+  // A quick sample of a long range: the first row of the module in each of `ranges` (in the order
+  // given; a range without rows gives none), one index seek each, until `row` returns false.
+  std::string readFirstRows(int address, const std::vector<std::pair<std::string, std::string>>& ranges,
+                            const std::function<bool(const HistoryRow&)>& row);
 
 private:
   std::string readColumns();
   std::string query(const HistoryQuery& request, const std::function<bool(const HistoryRow&)>& row);
+  void bindHistoryValues(QSqlQuery& q, int address, const std::string& from, const std::string& to) const;
+  static void takeRow(const QSqlQuery& q, HistoryRow& r);
 
   std::filesystem::path file_;
   std::string connectionName_;

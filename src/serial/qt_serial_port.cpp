@@ -1,6 +1,17 @@
 #include "serial/qt_serial_port.h"
 
+#include "serial/low_latency.h"
 #include "serial/open_advice.h"
+
+#if defined(Q_OS_LINUX)
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
 
 namespace bms::serial {
 
@@ -18,6 +29,16 @@ const char* kindOf(QSerialPort::SerialPortError error) {
   default: return "device error";
   }
 }
+
+#if defined(Q_OS_LINUX)
+// Pseudo-terminal slaves have majors 136..143 (UNIX98_PTY_SLAVE_MAJOR and the seven after it).
+bool isPseudoTerminal(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+#endif
 
 } // namespace
 
@@ -49,12 +70,56 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   port_.setRequestToSend(true);
   configuring_ = false;
   port_.clearError();
+  minimum_ = kMinimumAtOpen;
+  gateFd_ = -1;
+#if defined(Q_OS_LINUX)
+  if (termios tio{}; isPseudoTerminal(static_cast<int>(port_.handle())) && tcgetattr(static_cast<int>(port_.handle()), &tio) == 0) {
+    static_assert(sizeof(termios) <= sizeof(settings_));
+    std::memcpy(settings_.data(), &tio, sizeof tio);
+    gateFd_ = static_cast<int>(port_.handle());
+  }
+  // An adapter that takes low latency hands on the tail of an answer after 1 ms instead of 16.
+  requestLowLatency(static_cast<int>(port_.handle()));
+#endif
+  // The device behind a name such as /dev/serial/by-id/..., whose sysfs entry tells its timer.
+  std::error_code ec;
+  const std::filesystem::path device = std::filesystem::canonical(name, ec);
+  if (const auto advice = latencyAdvice(ec ? name : device.string()); advice && latencyTold_.insert(name).second && onNote) onNote(*advice);
   return std::nullopt;
 }
 
 void QtSerialPort::close() {
+  // The terminal outlives this port (the other end keeps it): the next program finds it as it was.
+  setMinimum(kMinimumAtOpen);
+  gateFd_ = -1;
   if (port_.isOpen()) port_.close();
   port_.clearError();
+}
+
+void QtSerialPort::setMinimum(std::size_t bytes) {
+  // Linux hands a terminal's bytes to read() in pieces of 64: with a minimum above that, a read
+  // stops after the first piece and leaves the rest waiting. A longer answer is read in parts.
+  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 64);
+  if (gateFd_ < 0 || bytes == minimum_) return;
+#if defined(Q_OS_LINUX)
+  termios tio{};
+  std::memcpy(&tio, settings_.data(), sizeof tio);
+  if (bytes != kMinimumAtOpen) tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
+  if (bytes != kMinimumAtOpen) tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
+  // TCSETS directly: the C library's tcsetattr reads the settings back around it.
+  if (ioctl(gateFd_, TCSETS, &tio) != 0) return;
+#endif
+  minimum_ = bytes;
+}
+
+bool QtSerialPort::takePartial() {
+  if (gateFd_ < 0 || minimum_ <= 1 || !port_.isOpen()) return false;
+#if defined(Q_OS_LINUX)
+  int held = 0;
+  if (ioctl(gateFd_, FIONREAD, &held) != 0 || held <= 0) return false;
+#endif
+  setMinimum(1);
+  return port_.isOpen() && (port_.bytesAvailable() > 0 || port_.waitForReadyRead(0));
 }
 
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
@@ -68,15 +133,17 @@ bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
 
 bool QtSerialPort::waitForBytes(int ms) {
   if (!port_.isOpen()) return false;
-  if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms)) return false;
+  // A part of an answer held below the minimum is read too: the wait then did not find the line quiet.
+  if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms) && !takePartial()) return false;
   deliver();
   return true;
 }
 
 void QtSerialPort::deliver() {
   const QByteArray data = port_.readAll();
-  if (data.isEmpty() || !onReceive) return;
-  onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  if (!data.isEmpty() && onReceive)
+    onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  if (gateFd_ >= 0 && port_.isOpen()) setMinimum(wantedBytes ? wantedBytes() : 1);
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
@@ -87,6 +154,7 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
   const auto openFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - openedAt_);
   const std::string reason =
       explainLoss(name_, std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")", openFor.count());
+  gateFd_ = -1;
   port_.close();
   port_.clearError();
   if (onLost) onLost(reason);

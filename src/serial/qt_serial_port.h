@@ -4,11 +4,21 @@
 // the port vanishing (a pulled USB adapter): the port is closed once and onLost reports it once.
 // A port that does not open, or an adapter lost right after it opened, is reported with the way out
 // where the system shows one (see open_advice.h).
+//
+// On a pseudo-terminal, which hands on every byte as it comes, the port is read when an answer can
+// be whole rather than at every byte: `wantedBytes` (the receiver's count of bytes still missing)
+// becomes the line's minimum for readiness (VMIN), and whatever part has come is still read at every
+// waitForBytes() and readAvailable(), so a wait comes back empty only on a quiet line. Adapters and
+// UARTs deliver in packets or FIFO chunks already, and a change of VMIN would make their drivers
+// program the chip again, so they are read as before.
 
 #include <QObject>
 #include <QSerialPort>
+#include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "link/serial_port.h"
@@ -31,15 +41,34 @@ public:
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;
+  // Once per device, after it opened: an adapter whose latency timer stays above 1 ms (see low_latency.h).
+  std::function<void(const std::string& text)> onNote;
+  // Bytes the receiver still needs before a frame can be whole (asked after every delivery); unset: 1.
+  std::function<std::size_t()> wantedBytes;
+
+  // Whether reads wait for a whole answer (a pseudo-terminal is open).
+  bool readsWhole() const { return gateFd_ >= 0; }
 
 private:
   void deliver();
+  // Sets the bytes the system holds before the port reads as ready.
+  void setMinimum(std::size_t bytes);
+  // Reads a part of an answer held below the minimum; true when there was one.
+  bool takePartial();
   void handleError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
   bool configuring_ = false;
   std::chrono::steady_clock::time_point openedAt_;
   std::string name_; // as given to open()
+  int gateFd_ = -1;   // the pseudo-terminal whose minimum is set, or -1
+  // Stands for the minimum the terminal had at open (the settings kept below).
+  static constexpr std::size_t kMinimumAtOpen = 0;
+  std::size_t minimum_ = kMinimumAtOpen;
+  // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
+  // call to the system instead of four.
+  alignas(8) std::array<unsigned char, 64> settings_{};
+  std::set<std::string> latencyTold_; // devices whose latency timer was told
 };
 
 } // namespace bms::serial

@@ -185,6 +185,9 @@ void PtyServer::run(const std::atomic<bool>& stop) {
       std::size_t upTo = o.bytes.size();
       if (streamed) {
         upTo = std::min(upTo, static_cast<std::size_t>(std::max(0.0, std::floor((t - o.startMs) / byteMs))));
+        // Behind an adapter: whole packets as they fill, the tail once its latency timer has run out.
+        if (adapterLatencyMs_ >= 0 && !(upTo == o.bytes.size() && t >= o.readyMs + adapterLatencyMs_))
+          upTo -= upTo % kAdapterPacket;
       } else if (o.readyMs > t) {
         break;
       }
@@ -203,7 +206,13 @@ void PtyServer::run(const std::atomic<bool>& stop) {
     std::int64_t timeout = kStopCheckMs;
     if (!out.empty() && !blocked) {
       const Outgoing& o = out.front();
-      const double next = streamed ? o.startMs + static_cast<double>(o.written + 1) * byteMs : o.readyMs;
+      double next = streamed ? o.startMs + static_cast<double>(o.written + 1) * byteMs : o.readyMs;
+      if (streamed && adapterLatencyMs_ >= 0) {
+        const std::size_t packets = o.bytes.size() - o.bytes.size() % kAdapterPacket;
+        next = o.written < packets
+                   ? o.startMs + static_cast<double>(o.written - o.written % kAdapterPacket + kAdapterPacket) * byteMs
+                   : o.readyMs + adapterLatencyMs_;
+      }
       timeout = std::min<std::int64_t>(timeout, static_cast<std::int64_t>(std::ceil(next)) - after);
     }
     if (const auto next = bus_.nextDueMs()) timeout = std::min(timeout, *next - after);

@@ -8,6 +8,10 @@
 // back to back) and then writes it whole, so the client's receive events still match deliveries.
 // Streamed output writes each byte once its time on the wire has passed, as a real line delivers
 // them: the first bytes of a long answer arrive long before its last.
+//
+// A USB adapter between line and client can be modelled on top of streamed output: it hands on
+// the bytes in packets of kAdapterPacket as they fill, and holds the tail of an answer (after the
+// last full packet) for its latency timer before sending it.
 
 #include <atomic>
 #include <cstddef>
@@ -44,6 +48,11 @@ public:
   // Time on the wire of `bytes` at `baud`, in milliseconds.
   static double wireMs(std::size_t bytes, int baud);
 
+  // Data bytes of one USB packet of an FTDI adapter (64 bytes less two of modem status).
+  static constexpr std::size_t kAdapterPacket = 62;
+  // Models an adapter whose latency timer is `ms` (streamed output only); negative: no adapter.
+  void setAdapterLatency(int ms) { adapterLatencyMs_ = ms; }
+
 private:
   bool clientOpened();
 
@@ -55,6 +64,7 @@ private:
   int watch_ = -1; // inotify descriptor on Linux, else -1
   std::string path_;
   std::string link_;
+  int adapterLatencyMs_ = -1;
 };
 
 } // namespace bms::sim

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "trends/trends_model.h"
 
@@ -28,8 +31,16 @@ public:
   // The result of the last request read, once; nothing while none is ready.
   std::optional<HistoryResult> take();
 
-  // How long the last read took, in milliseconds (for the page's status).
+  // How long the last read took, in milliseconds (for the page's status), and how long its first
+  // sample took (requests with columns).
   std::int64_t lastReadMs() const { return lastReadMs_; }
+  std::int64_t firstSampleMs() const { return firstMs_; }
+
+  // The first sample takes a row for every this many columns: a picture in a few index seeks.
+  static constexpr std::size_t kColumnsPerSample = 4;
+  // The record-time ranges of the first sample: one per kColumnsPerSample columns, none narrower
+  // than a second.
+  static std::vector<std::pair<std::string, std::string>> sampleRanges(const HistoryRequest& request);
 
 private:
   void run();
@@ -41,6 +52,7 @@ private:
   std::optional<HistoryResult> ready_;
   std::atomic<bool> hasResult_{false};
   std::atomic<std::int64_t> lastReadMs_{0};
+  std::atomic<std::int64_t> firstMs_{0};
   bool stop_ = false;
   std::thread thread_; // started with the first request
 };

@@ -31,6 +31,9 @@ void TrendsModel::select(int address) {
   selected_ = address >= 0 && address <= kMaxAddress ? address : -1;
   history_.clear();
   history_.shrink_to_fit();
+  detail_.clear();
+  detail_.shrink_to_fit();
+  detailTo_ = -1;
   state_ = HistoryState::None;
   error_.clear();
   retryAt_ = 0;
@@ -54,10 +57,26 @@ std::optional<HistoryRequest> TrendsModel::historyToLoad(std::int64_t now) {
     // Held, unless the ring has since let go of points the history does not reach.
     const TrendRing* r = ring(selected_);
     const bool gap = r && !r->empty() && r->dropped() > droppedAtRequest_ && r->oldest().time > historyTo_;
-    if (!gap) return std::nullopt;
+    if (!gap) {
+      // Zoomed in to where a column of the history covers more than two of the picture, inside
+      // what the history holds: that range is read again, finer.
+      const TimeRange shown = range_.shown(now);
+      const std::int64_t to = std::min(shown.to, historyTo_);
+      const bool covered = detailFrom_ <= shown.from && detailTo_ >= to &&
+                           columnSeconds(detailFrom_, detailTo_) <= 2 * columnSeconds(shown.from, to);
+      if (!range_.zoomed() || shown.from >= to || covered || columnSeconds(historyFrom_, historyTo_) <= 1 ||
+          columnSeconds(historyFrom_, historyTo_) <= 2 * columnSeconds(shown.from, to))
+        return std::nullopt;
+      out_ = HistoryRequest{nextId_++, selected_, shown.from, to, kHistoryColumns};
+      detailOut_ = true;
+      wanted_ = out_.id;
+      state_ = HistoryState::Loading;
+      return out_;
+    }
   }
   const TrendRing* r = ring(selected_);
-  out_ = HistoryRequest{nextId_++, selected_, from, now};
+  out_ = HistoryRequest{nextId_++, selected_, from, now, kHistoryColumns};
+  detailOut_ = false;
   droppedAtRequest_ = r ? r->dropped() : 0;
   wanted_ = out_.id;
   state_ = HistoryState::Loading;
@@ -66,6 +85,13 @@ std::optional<HistoryRequest> TrendsModel::historyToLoad(std::int64_t now) {
 
 bool TrendsModel::historyLoaded(HistoryResult result, std::int64_t now) {
   if (result.id == 0 || result.id != wanted_) return false;
+  if (result.sample) {
+    // A first picture while the rest is read: shown, the read stays out.
+    if (!result.error.empty()) return false;
+    keep(std::move(result.points));
+    ++revision_;
+    return true;
+  }
   wanted_ = 0;
   if (!result.error.empty()) {
     state_ = HistoryState::Failed;
@@ -74,13 +100,25 @@ bool TrendsModel::historyLoaded(HistoryResult result, std::int64_t now) {
     // What was held stays shown; it is asked for again after the pause.
     return true;
   }
-  history_ = std::move(result.points);
-  historyFrom_ = out_.from;
-  historyTo_ = out_.to;
+  keep(std::move(result.points));
   state_ = HistoryState::Loaded;
   error_.clear();
   ++revision_;
   return true;
+}
+
+void TrendsModel::keep(std::vector<TrendPoint> points) {
+  if (detailOut_) {
+    detail_ = std::move(points);
+    detailFrom_ = out_.from;
+    detailTo_ = out_.to;
+    return;
+  }
+  history_ = std::move(points);
+  historyFrom_ = out_.from;
+  historyTo_ = out_.to;
+  detail_.clear(); // a new history: no detail over it yet
+  detailTo_ = -1;
 }
 
 std::vector<TrendPoint> TrendsModel::points(TimeRange range) const {
@@ -89,9 +127,18 @@ std::vector<TrendPoint> TrendsModel::points(TimeRange range) const {
   const TrendRing* r = ring(selected_);
   // The history reaches up to the ring's oldest point; from there on the ring holds every record.
   const std::int64_t boundary = r && !r->empty() ? r->oldest().time : std::numeric_limits<std::int64_t>::max();
-  auto first = std::lower_bound(history_.begin(), history_.end(), range.from,
-                                [](const TrendPoint& p, std::int64_t t) { return p.time < t; });
-  for (auto it = first; it != history_.end() && it->time <= range.to && it->time < boundary; ++it) out.push_back(*it);
+  const auto byTime = [](const TrendPoint& p, std::int64_t t) { return p.time < t; };
+  // The history, and within the detail's bounds the detail instead.
+  const auto inDetail = [this](std::int64_t t) { return t >= detailFrom_ && t <= detailTo_; };
+  for (auto it = std::lower_bound(history_.begin(), history_.end(), range.from, byTime);
+       it != history_.end() && it->time <= range.to && it->time < boundary; ++it)
+    if (!inDetail(it->time)) out.push_back(*it);
+  const std::size_t fromHistory = out.size();
+  for (auto d = std::lower_bound(detail_.begin(), detail_.end(), range.from, byTime);
+       d != detail_.end() && d->time <= range.to && d->time < boundary; ++d)
+    if (inDetail(d->time)) out.push_back(*d);
+  std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(fromHistory), out.end(),
+                     [](const TrendPoint& a, const TrendPoint& b) { return a.time < b.time; });
   if (r)
     for (std::size_t i = 0; i < r->size(); ++i)
       if (const TrendPoint& p = r->at(i); p.time >= range.from && p.time <= range.to) out.push_back(p);

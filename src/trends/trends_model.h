@@ -23,17 +23,21 @@
 namespace bms::trends {
 
 // The points of one module between two times (local seconds, both included), read from the log.
+// With `columns`, for a picture that wide: a first sample (the first row of every few columns, one
+// index seek each) comes at once, then the whole range thinned to each column's lowest and highest values.
 struct HistoryRequest {
   std::uint64_t id = 0;
   int address = 0;
   std::int64_t from = 0;
   std::int64_t to = 0;
+  std::size_t columns = 0; // 0: every row
 };
 
 struct HistoryResult {
   std::uint64_t id = 0;
   std::vector<TrendPoint> points; // oldest first
   std::string error;              // empty when the log was read
+  bool sample = false;            // the first sample of a request with columns: the rest follows
 };
 
 enum class HistoryState { None, Loading, Loaded, Failed };
@@ -43,6 +47,9 @@ public:
   static constexpr std::size_t kRingPoints = 3600; // an hour at one record a second
   static constexpr int kMaxAddress = 65;
   static constexpr std::int64_t kRetrySeconds = 30; // after a failed read of the log
+  // The log's points are read thinned for a picture this many columns wide (wider than the charts):
+  // a day of a module at line speed is drawn at once, and a zoom reads its range again, finer.
+  static constexpr std::size_t kHistoryColumns = 1600;
 
   explicit TrendsModel(std::size_t ringPoints = kRingPoints);
 
@@ -61,8 +68,9 @@ public:
   TrendRange& range() { return range_; }
   const TrendRange& range() const { return range_; }
 
-  // What the log must give for the shown module to cover the span at `now`: nothing while a read is
-  // out or what is held suffices. A request returned here is counted as out.
+  // What the log must give for the shown module to cover the span at `now`, or, zoomed in past the
+  // detail of what is held, the shown range finer: nothing while a read is out or what is held
+  // suffices. A request returned here is counted as out.
   std::optional<HistoryRequest> historyToLoad(std::int64_t now);
   // The answer of a read; false (and nothing changes) when it answers a request no longer wanted.
   bool historyLoaded(HistoryResult result, std::int64_t now);
@@ -86,9 +94,21 @@ private:
   TrendRange range_;
   std::uint64_t revision_ = 0;
 
+  // The points of the read out, as the history or as the detail.
+  void keep(std::vector<TrendPoint> points);
+  // Seconds a column of the read covered (1 and less: every row is held).
+  static double columnSeconds(std::int64_t from, std::int64_t to) {
+    return static_cast<double>(to - from + 1) / static_cast<double>(kHistoryColumns);
+  }
+
   std::vector<TrendPoint> history_;
   std::int64_t historyFrom_ = 0;
   std::int64_t historyTo_ = 0;
+  // A zoomed range read finer than the history: used over the history within its bounds.
+  std::vector<TrendPoint> detail_;
+  std::int64_t detailFrom_ = 0;
+  std::int64_t detailTo_ = -1;
+  bool detailOut_ = false; // the request out is for the detail
   std::size_t droppedAtRequest_ = 0; // the ring's dropped count when the history was asked for
   HistoryState state_ = HistoryState::None;
   std::string error_;

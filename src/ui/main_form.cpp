@@ -114,6 +114,8 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
   backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  backend_.wantedBytes = [this] { return state_.linkStack().inbound.receiver().bytesToWhole(); };
+  backend_.onNote = [this](const std::string& text) { state_.linkStack().info.note(text, link::colour::kFailure); };
   backend_.onRefused = [this](const std::string& why) { recovery_.refused(why); };
   recovery_.reopen = [this] {
     backend_.findSameAdapter = true;
@@ -140,6 +142,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
     return tick_.isActive() && tick_.timerId() > 0 ? tick_.timerId() : 0;
   };
   state_.hooks.stopPollTick = [this](int) { tick_.stop(); };
+  state_.hooks.capturePath = [this] { return backend_.capturePath(); };
 
   databaseTimer_.setObjectName(QStringLiteral("DatabaseTimer"));
   databaseTimer_.setInterval(kDatabaseTickMs);
@@ -152,6 +155,8 @@ MainForm::~MainForm() {
   state_.status().onChange = nullptr;
   backend_.onReceive = nullptr;
   backend_.onLost = nullptr;
+  backend_.wantedBytes = nullptr;
+  backend_.onNote = nullptr;
   backend_.close();
   // The widgets go first, while the state they show and their handlers use still exists.
   const QList<QWidget*> widgets = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
@@ -534,7 +539,9 @@ void MainForm::pollTick() {
   state_.pollTick();
   checkReplayEnd();
   for (const auto& handler : tickHandlers_) handler();
-  if (refreshDue_) refresh();
+  // Polling back to back, bytes come at every tick: the window follows at most every kTickRefreshMs.
+  const bool backToBack = state_.telemetry().lineSpeed() && state_.polling.allQuery;
+  if (refreshDue_ && (!backToBack || clock_.monotonicMs() - refreshedMs_ >= kTickRefreshMs)) refresh();
 }
 
 void MainForm::checkReplayEnd() {
@@ -615,6 +622,7 @@ void MainForm::applyView() {
 
 void MainForm::refresh(bool applyActivePage) {
   refreshDue_ = false;
+  refreshedMs_ = clock_.monotonicMs();
   applying_ = true;
   setFace(portButton_, state_.session().portButton());
   setFace(loginButton_, state_.session().loginButton());

@@ -87,6 +87,9 @@ public:
   // The same at the end of the current or next tick: a bus polled back to back brings hundreds of
   // receive events a second, and one refresh a tick shows all they changed.
   void refreshAtTick() { refreshDue_ = true; }
+  // Polling back to back, what arrives refreshes the window at a tick at most this often: bytes
+  // come at every tick then, faster than anyone reads the faces and texts.
+  static constexpr std::int64_t kTickRefreshMs = 100;
   // While polling goes back to back, the address box follows the polled address at most this often.
   static constexpr std::int64_t kAddressFollowMs = 100;
 
@@ -143,6 +146,7 @@ private:
   bool applying_ = false;
   bool refreshDue_ = false;
   std::int64_t addressShownMs_ = 0; // when the address box last followed the selected address
+  std::int64_t refreshedMs_ = 0;    // when the window was last refreshed
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* portButton_ = nullptr;

@@ -34,6 +34,10 @@ PortBackend::PortBackend(const link::Clock& clock)
   };
   simulator_.onReceive = [this](std::span<const std::uint8_t> bytes) { deliver(bytes); };
   device_.onReceive = [this](std::span<const std::uint8_t> bytes) { deliver(bytes); };
+  device_.onNote = [this](const std::string& text) {
+    if (onNote) onNote(text);
+  };
+  device_.wantedBytes = [this] { return wantedBytes ? wantedBytes() : std::size_t{1}; };
   device_.onLost = [this](const std::string& reason) {
     if (onLost) onLost(reason);
   };

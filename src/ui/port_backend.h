@@ -46,6 +46,7 @@ public:
   void stopCapture() { tap_.stopCapture(); }
   bool capturing() const { return tap_.capturing(); }
   const link::FrameCapture* capture() const { return tap_.capture(); }
+  std::optional<std::filesystem::path> capturePath() const { return tap_.capturePath(); }
   std::function<void(const std::string& message)> onCaptureStopped;
   link::ReplayPort& replay() { return replay_; }
   // Set around a reopen after a loss: a device name then stands for the line that was open under it
@@ -60,6 +61,10 @@ public:
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const std::string& reason)> onLost;
+  // Once per device: an adapter whose latency timer stays above 1 ms (for the information log).
+  std::function<void(const std::string& text)> onNote;
+  // Bytes the receiver still needs before a frame can be whole (see serial::QtSerialPort::wantedBytes).
+  std::function<std::size_t()> wantedBytes;
 
   // Ports the port dialog offers: "SIM" first, then the system's serial devices by the names the
   // system gives them (e.g. /dev/ttyUSB0, COM3).

@@ -10,6 +10,7 @@
 #include "ui/battery_picture.h"
 #include "ui/colour_legend.h"
 #include "telemetry/line_speed_setting.h"
+#include "ui/repaint_pacer.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -49,14 +50,19 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
   column->addWidget(legend_);
   column->addStretch(1);
 
+  pacer_ = new RepaintPacer(this, [this] { syncChanged(); });
   std::weak_ptr<bool> alive = alive_;
   model_.onSlotChanged = [this, alive, earlier = std::move(model_.onSlotChanged)](int slot) {
     if (earlier) earlier(slot);
-    if (!alive.expired()) syncSlot(slot);
+    if (alive.expired() || slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
+    changedSlots_.set(static_cast<std::size_t>(slot));
+    pacer_->changed();
   };
   statistics_.onSlotChanged = [this, alive, earlier = std::move(statistics_.onSlotChanged)](int slot) {
     if (earlier) earlier(slot);
-    if (!alive.expired()) syncTooltip(slot);
+    if (alive.expired() || slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
+    changedTooltips_.set(static_cast<std::size_t>(slot));
+    pacer_->changed();
   };
   model_.onNoteChanged = [this, alive, earlier = std::move(model_.onNoteChanged)] {
     if (earlier) earlier();
@@ -78,6 +84,18 @@ void RunStatePage::syncAll() {
 void RunStatePage::syncNote() {
   note_->setText(tx(model_.note()));
   note_->setVisible(!model_.note().empty());
+}
+
+void RunStatePage::drawPending() { pacer_->drawPending(); }
+
+void RunStatePage::syncChanged() {
+  const auto pictures = changedSlots_, tooltips = changedTooltips_;
+  changedSlots_.reset();
+  changedTooltips_.reset();
+  for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) {
+    if (pictures.test(static_cast<std::size_t>(slot))) syncSlot(slot);
+    if (tooltips.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
+  }
 }
 
 void RunStatePage::syncSlot(int slot) {

@@ -8,6 +8,7 @@
 class QCheckBox;
 class QLabel;
 #include <array>
+#include <bitset>
 #include <memory>
 
 #include "telemetry/link_statistics.h"
@@ -17,6 +18,7 @@ namespace bms::ui {
 
 class BatteryPicture;
 class ColourLegend;
+class RepaintPacer;
 
 class RunStatePage : public QWidget {
   Q_OBJECT
@@ -35,6 +37,8 @@ public:
 
   // Copies the models onto every picture.
   void syncAll();
+  // Draws the changes that wait for the next repaint (see RepaintPacer).
+  void drawPending();
 
 signals:
   void pictureClicked(int slot);
@@ -46,6 +50,7 @@ private:
   void syncSlot(int slot);
   void syncTooltip(int slot);
   void syncNote();
+  void syncChanged();
 
   telemetry::RunStateModel& model_;
   telemetry::LinkStatistics& statistics_;
@@ -54,6 +59,8 @@ private:
   ColourLegend* legend_ = nullptr;
   QCheckBox* lineSpeed_ = nullptr;
   QLabel* note_ = nullptr;
+  RepaintPacer* pacer_ = nullptr;
+  std::bitset<telemetry::RunStateModel::kSlots> changedSlots_, changedTooltips_;
 };
 
 } // namespace bms::ui

@@ -14,6 +14,7 @@
 #include "ui/colour_legend.h"
 #include "ui/lamp_groups.h"
 #include "ui/module_number_box.h"
+#include "ui/repaint_pacer.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 
@@ -67,9 +68,10 @@ TelemetryPage::TelemetryPage(telemetry::TelemetryPageModel& model, telemetry::Ce
   place();
 
   std::weak_ptr<bool> alive = alive_;
+  pacer_ = new RepaintPacer(this, [this] { sync(); });
   model_.onChange = [this, alive, earlier = std::move(model_.onChange)] {
     if (earlier) earlier();
-    if (!alive.expired()) sync();
+    if (!alive.expired()) pacer_->changed();
   };
   sync();
 }

@@ -23,6 +23,7 @@ class CellBarsChart;
 class ColourLegend;
 class LampGroups;
 class ModuleNumberBox;
+class RepaintPacer;
 class TextGridModel;
 class TextGridView;
 
@@ -61,6 +62,7 @@ private:
 
   telemetry::TelemetryPageModel& model_;
   std::shared_ptr<bool> alive_;
+  RepaintPacer* pacer_ = nullptr;
   TextGridModel* gridModel_ = nullptr;
   TextGridView* grid_ = nullptr;
   std::unique_ptr<LampGroups> lamps_;

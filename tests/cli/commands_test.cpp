@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/sim_command.h"
+#include "link/system_clock.h"
 #include "run_bmsctl.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -76,4 +81,30 @@ TEST(Bmsctl, LoginOnTheBuiltInSimulatedBus) {
   const Outcome absent = bmsctl({"--port", "SIM", "--addr", "40", "login"});
   EXPECT_EQ(absent.code, 1);
   EXPECT_NE(absent.err.find("did not answer"), std::string::npos);
+}
+
+// As a new user keeps a folder: [Retention] KeepDays=30, and an information log of last year that
+// goes at the next start while today's stays.
+TEST(Bmsctl, KeepDaysRemovesLastYearsLogAtTheNextStartAndKeepsTodays) {
+  bms::test::TempDir dir;
+  const auto info = dir.path() / "Info";
+  std::filesystem::create_directories(info);
+  std::ofstream(dir.path() / "ParaSeting.ini") << "[Retention]\r\nKeepDays=30\r\n";
+  const bms::link::DateTime today = bms::link::SystemClock().now();
+  bms::link::DateTime lastYear = today;
+  lastYear.year -= 1;
+  lastYear.day = std::min(lastYear.day, 28);
+  const auto old = info / (bms::link::dateText(lastYear) + "信息.txt");
+  const auto current = info / (bms::link::dateText(today) + "信息.txt");
+  std::ofstream(old) << "last year\r\n";
+  std::ofstream(current) << "this morning\r\n";
+
+  const Outcome login = bmsctl({"--port", "SIM", "--data-dir", dir.path().string(), "login"});
+  EXPECT_EQ(login.code, 0) << login.err;
+  EXPECT_FALSE(std::filesystem::exists(old));
+  ASSERT_TRUE(std::filesystem::exists(current));
+  std::ifstream in(current);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "this morning\r");
 }

@@ -330,3 +330,44 @@ TEST(Receiver, FrameWhoseHandlerThrowsIsNotHandedOnAgain) {
   receiver.receive(std::span(d).subspan(40), 5);
   EXPECT_EQ(frames, (std::vector<Bytes>{a, b, d}));
 }
+
+// A reader that sleeps until the receiver's count of missing bytes has come (as the serial port does
+// on a pseudo-terminal) gets every answer the moment its last byte is in, never later, and never
+// after reading ahead into the next one.
+TEST(Receiver, ReaderWaitingForBytesToWholeGetsEachAnswerAtItsLastByte) {
+  const Bytes shortAnswer = buildResponse(3, 0x81, 0);
+  const Bytes longAnswer = telemetry(3, 0x42);
+  const Bytes garbage{0x12, 0x00, 0xAA, 0x55};
+  const std::vector<std::pair<std::string, Bytes>> streams = {
+      {"answers back to back", concat({longAnswer, shortAnswer, longAnswer})},
+      {"garbage between answers", concat({garbage, longAnswer, garbage, shortAnswer})},
+      {"answer of the largest kind", buildResponse(9, 0x86, 0, Bytes(2000, 0x33))},
+  };
+  for (const auto& [name, stream] : streams) {
+    SCOPED_TRACE(name);
+    std::vector<std::size_t> ends; // where each frame ends in the stream, as found by the scanner
+    {
+      Collector all;
+      all.receiver.receive(stream, 0);
+      std::size_t at = 0;
+      for (const Bytes& f : all.frames) {
+        at = static_cast<std::size_t>(std::search(stream.begin() + at, stream.end(), f.begin(), f.end()) - stream.begin()) + f.size();
+        ends.push_back(at);
+      }
+      ASSERT_FALSE(ends.empty());
+    }
+    Collector c;
+    std::size_t delivered = 0;
+    std::vector<std::size_t> seenAt;
+    while (delivered < stream.size()) {
+      const std::size_t want = c.receiver.bytesToWhole();
+      ASSERT_GE(want, 1u);
+      const std::size_t take = std::min(want, stream.size() - delivered);
+      const std::size_t before = c.frames.size();
+      c.receiver.receive(std::span(stream).subspan(delivered, take), std::int64_t(delivered));
+      delivered += take;
+      for (std::size_t i = before; i < c.frames.size(); ++i) seenAt.push_back(delivered);
+    }
+    EXPECT_EQ(seenAt, ends);
+  }
+}

@@ -359,8 +359,14 @@ TEST(RecordFaults, KillNineLeavesASoundDatabaseAndNoTornLine) {
     EXPECT_EQ(db.scalar("PRAGMA integrity_check").toString(), "ok");
     const auto lines = withoutTime(csvRecords(csv));
     const auto rows = databaseRecords(dataAccess);
-    // What was still queued in memory is gone; what reached the files stays, and it is the same
+    // What was still queued in memory is gone, at most the record in flight (printed, or handed to
+    // the writer just before it was printed); what reached the files stays, and it is the same
     // records in the same order.
+    const std::size_t printed = printedRecords(poll.out()).size();
+    EXPECT_LE(printed, lines.size() + 1) << "CSV lines lost";
+    EXPECT_LE(printed, rows.size() + 1) << "database rows lost";
+    EXPECT_LE(lines.size(), printed + 1);
+    EXPECT_LE(rows.size(), printed + 1);
     EXPECT_GE(sizeOf(csv), csvSizeAtKill);
     EXPECT_FALSE(lines.empty());
     EXPECT_FALSE(rows.empty());

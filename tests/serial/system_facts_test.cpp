@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <fstream>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "serial/low_latency.h"
 #include "serial/port_holders.h"
 #include "serial/sysfs_tty.h"
 #include "support/temp_dir.h"
@@ -40,6 +45,37 @@ TEST(Sysfs, UsbPortAndLatencyTimerOfAnAdapter) {
   EXPECT_EQ(latencyTimerMs("ttyACM0", sys), std::nullopt);
   EXPECT_EQ(usbLocation("/dev/ttyS0", sys), "");
   EXPECT_EQ(usbLocation("/dev/pts/3", sys), "") << "not described by sysfs";
+}
+
+// Told once at open: the timer and where to lower it, for an adapter above 1 ms only.
+TEST(Sysfs, LatencyAdviceForAnAdapterWhoseTimerIsAbove1Ms) {
+  test::TempDir dir;
+  const fs::path sys = dir.path();
+  const std::string tree = "devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2.3/1-2.3:1.0/";
+  for (const char* name : {"ttyUSB0", "ttyUSB1"}) addTty(sys, name, tree + name);
+  write(sys / "class/tty/ttyUSB0/device/latency_timer", "16\n");
+  write(sys / "class/tty/ttyUSB1/device/latency_timer", "1\n");
+
+  const auto advice = latencyAdvice("/dev/ttyUSB0", sys);
+  ASSERT_TRUE(advice);
+  EXPECT_NE(advice->find("latency timer of 16 ms"), std::string::npos) << *advice;
+  EXPECT_NE(advice->find("echo 1 | sudo tee " + (sys / "class/tty/ttyUSB0/device/latency_timer").string()), std::string::npos)
+      << *advice;
+  EXPECT_EQ(latencyAdvice("/dev/ttyUSB1", sys), std::nullopt) << "already low";
+  EXPECT_EQ(latencyAdvice("/dev/pts/3", sys), std::nullopt) << "no timer";
+}
+
+TEST(LowLatency, APseudoTerminalRefusesIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  EXPECT_FALSE(requestLowLatency(slave));
+  EXPECT_FALSE(requestLowLatency(-1));
+  ::close(slave);
+  ::close(master);
 }
 
 TEST(ProcHolders, TheLockHolderAndTheProcessesWithTheDeviceOpen) {

@@ -81,6 +81,31 @@ TEST_F(HistoryTest, ReadsTheModulesRowsOfAllThreeTablesInTheRangeOldestFirst) {
   EXPECT_TRUE(read(3, std::nullopt, std::nullopt).rows.empty());
 }
 
+// The first sample of a long range: the first row of each of its parts, from whichever table holds
+// it; a part without rows gives none.
+TEST_F(HistoryTest, TheFirstSampleTakesTheFirstRowOfEachColumn) {
+  write({row(LogTable::MoreModule, 2, 3), row(LogTable::MoreModule, 2, 7), row(LogTable::NoModule, 2, 12),
+         row(LogTable::MoreModule, 2, 18), row(LogTable::MoreModule, 5, 21), row(LogTable::SingleModule, 2, 35),
+         row(LogTable::MoreModule, 2, 39)});
+  // Samples of 10 s.
+  const trends::HistoryRequest request{1, 2, kBase, kBase + 39, 4 * trends::HistoryLoader::kColumnsPerSample};
+  const auto ranges = trends::HistoryLoader::sampleRanges(request);
+  ASSERT_EQ(ranges.size(), 4u);
+  EXPECT_EQ(ranges[0], std::make_pair(databaseTimeText(kBase), databaseTimeText(kBase + 9)));
+  EXPECT_EQ(ranges[3].second, databaseTimeText(kBase + 39));
+  EXPECT_EQ(trends::HistoryLoader::sampleRanges({1, 2, kBase, kBase + 2, 10 * trends::HistoryLoader::kColumnsPerSample}).size(),
+            3u)
+      << "no sample under a second";
+
+  recordlog::HistoryReader reader(file);
+  std::vector<std::int64_t> packs;
+  EXPECT_EQ(reader.readFirstRows(2, ranges, [&](const recordlog::HistoryRow& r) {
+    packs.push_back(r.values[0]);
+    return true;
+  }), "");
+  EXPECT_EQ(packs, (std::vector<std::int64_t>{3, 12, 35})) << "the third part holds only another module's row";
+}
+
 TEST_F(HistoryTest, TheQueryRunsOnTheHistoryIndexOfEachTable) {
   write({row(LogTable::MoreModule, 2, 1)});
   auto db = test::TestConnection::sqlite(file);

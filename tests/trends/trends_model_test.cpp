@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "telemetry/cell_bars.h"
+#include "trends/column_decimation.h"
 #include "trends/local_time.h"
 #include "trends/trend_gaps.h"
 #include "trends/trends_model.h"
@@ -263,6 +266,79 @@ TEST(TrendsCsv, OneLinePerPointAsTheRecordFilesAreWritten) {
             "RecordTime,PACK,I,SOC,CellMax,CellMin,TempMax,TempMin,\r\n"
             "2026-12-13 09:05:07,52000,-1500,57,3310,3290,31,-2,\r\n"
             "2026-12-13 09:05:07,52000,-1500,57,,,31,-2,\r\n");
+}
+
+
+// A day at line speed is thinned to each column's lowest and highest values: a spike of any
+// series survives, and a column keeps a handful of points whatever it held.
+TEST(ColumnDecimation, KeepsEachColumnsExtremesInTimeOrder) {
+  ColumnDecimation thinned(0, 999, 10); // columns of 100 s
+  for (std::int64_t t = -5; t < 1005; ++t) {
+    TrendPoint p = at(t, 52000 + static_cast<std::int32_t>(t % 7));
+    if (t == 437) p.packMv = 60000;        // a spike
+    if (t == 612) p.lowestTemperature = -40; // a dip of another series
+    thinned.add(p);
+  }
+  const auto kept = thinned.take();
+  ASSERT_FALSE(kept.empty());
+  EXPECT_LE(kept.size(), 10u * 2 * kTrendSeries.size());
+  EXPECT_GE(kept.front().time, 0) << "points before the range are left out";
+  EXPECT_LE(kept.back().time, 999) << "points after the range are left out";
+  EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(), [](const TrendPoint& a, const TrendPoint& b) { return a.time < b.time; }));
+  const auto has = [&](std::int64_t t) {
+    return std::any_of(kept.begin(), kept.end(), [t](const TrendPoint& p) { return p.time == t; });
+  };
+  EXPECT_TRUE(has(437));
+  EXPECT_TRUE(has(612));
+  // Every column's lowest and highest pack voltage stays.
+  for (std::int64_t column = 0; column < 10; ++column) {
+    std::int32_t low = 1 << 30, high = -(1 << 30);
+    for (const TrendPoint& p : kept)
+      if (p.time / 100 == column) low = std::min(low, p.packMv), high = std::max(high, p.packMv);
+    EXPECT_EQ(low, 52000) << column;
+    EXPECT_EQ(high, column == 4 ? 60000 : 52006) << column;
+  }
+  EXPECT_TRUE(thinned.take().empty()) << "starts empty again";
+
+  // A few points a column on average: all kept.
+  for (std::int64_t t = 0; t < 40; ++t) thinned.add(at(t * 25));
+  EXPECT_EQ(thinned.take().size(), 40u);
+}
+
+// A request with columns brings a first sample at once, then the thinned range; zoomed in past its
+// detail, the shown range is read again, finer, and drawn over the history.
+TEST_F(TrendsHistory, AFirstSampleIsShownAtOnceAndAZoomReadsItsRangeFiner) {
+  model.select(3);
+  model.range().setSpan(TrendSpan::Hours24);
+  const auto request = model.historyToLoad(kNow);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->columns, TrendsModel::kHistoryColumns);
+
+  HistoryResult sample = answer(*request, {kNow - 80000, kNow - 40000});
+  sample.sample = true;
+  const auto revision = model.revision();
+  ASSERT_TRUE(model.historyLoaded(std::move(sample), kNow));
+  EXPECT_GT(model.revision(), revision);
+  EXPECT_EQ(model.historyState(), HistoryState::Loading) << "the rest is still read";
+  EXPECT_EQ(times(model.points({kNow - 86400, kNow})), (std::vector<std::int64_t>{kNow - 80000, kNow - 40000}));
+  EXPECT_FALSE(model.historyToLoad(kNow + 1));
+
+  ASSERT_TRUE(model.historyLoaded(answer(*request, {kNow - 80000, kNow - 60000, kNow - 40000, kNow - 20000}), kNow));
+  EXPECT_EQ(model.historyState(), HistoryState::Loaded);
+  EXPECT_FALSE(model.historyToLoad(kNow + 1)) << "the whole span at its detail";
+
+  // Zoomed to a tenth around kNow - 40000: that range is read again.
+  model.range().zoom(0.1, kNow - 40000, kNow + 1);
+  const TimeRange shown = model.range().shown(kNow + 1);
+  const auto finer = model.historyToLoad(kNow + 1);
+  ASSERT_TRUE(finer);
+  EXPECT_EQ(finer->from, shown.from);
+  EXPECT_EQ(finer->to, shown.to);
+  EXPECT_EQ(finer->columns, TrendsModel::kHistoryColumns);
+  ASSERT_TRUE(model.historyLoaded(answer(*finer, {kNow - 40001, kNow - 40000, kNow - 39999}), kNow + 1));
+  EXPECT_EQ(times(model.points({kNow - 86400, kNow})),
+            (std::vector<std::int64_t>{kNow - 80000, kNow - 60000, kNow - 40001, kNow - 40000, kNow - 39999, kNow - 20000}));
+  EXPECT_FALSE(model.historyToLoad(kNow + 2)) << "the shown range is held at its detail";
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 // (under xvfb-run or offscreen).
 //
 // With --line-speed the settings page's "as fast as the line allows" is ticked before "Confirm", the
-// trends page of module 1 stays on the screen while polling, and every 30 s a line reports the
+// trends page of module 1, the run-state page and the bus overview take turns on the screen for 30 s
+// each while polling, and every 30 s a line reports the page shown, the
 // round time of the last 30 s beside the wire time of a round (64 requests and 0x92 answers at
 // 10 bits a byte), the process's CPU share of one core and its resident memory. Polling then runs in
 // the event loop itself, woken by each event as in the application.
 
 #include <QAbstractButton>
+#include <array>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -159,7 +161,10 @@ int main(int argc, char** argv) {
     const double wireRoundMs =
         modules * bms::sim::PtyServer::wireMs(bms::link::kBareQuerySize + bms::link::len::kSerialTelemetry + 4u, 115200);
     constexpr int kSampleMs = 30000;
+    const std::array<const char*, 3> walk = {"TS_Trends", "TS_RunState", "TS_BusOverview"};
     for (int elapsed = 0; elapsed < seconds * 1000; elapsed += kSampleMs) {
+      const char* shown = walk[static_cast<std::size_t>(elapsed / kSampleMs) % walk.size()];
+      window.pageControl()->setCurrentWidget(child<QWidget>(window, shown));
       const int sentBefore = state.counters.sent;
       const double cpuBefore = cpuSeconds();
       QElapsedTimer sample;
@@ -168,9 +173,9 @@ int main(int argc, char** argv) {
       const double ms = static_cast<double>(sample.elapsed());
       const double rounds = static_cast<double>(state.counters.sent - sentBefore) / modules;
       const double roundMs = rounds > 0 ? ms / rounds : 0;
-      std::printf("at %4d s: round %.0f ms, wire %.0f ms, ratio %.3f; CPU %.1f %% of a core; RSS %.1f MB; "
+      std::printf("at %4d s, %s: round %.0f ms, wire %.0f ms, ratio %.3f; CPU %.1f %% of a core; RSS %.1f MB; "
                   "%d sent, %d timed out\n",
-                  (elapsed + kSampleMs) / 1000, roundMs, wireRoundMs, roundMs / wireRoundMs,
+                  (elapsed + kSampleMs) / 1000, shown, roundMs, wireRoundMs, roundMs / wireRoundMs,
                   100.0 * (cpuSeconds() - cpuBefore) * 1000.0 / ms, residentMb(), state.counters.sent,
                   state.counters.timeouts);
     }

@@ -21,7 +21,11 @@ protected:
   TelemetryPages& pages() { return *window->telemetryPages(); }
   TelemetryPage& page() { return *pages().telemetryPage(); }
   SettingsPage& settings() { return *pages().settingsPage(); }
-  BatteryPicture* picture(int slot) { return pages().runStatePage()->picture(slot); }
+  // As the next repaint shows it.
+  BatteryPicture* picture(int slot) {
+    pages().runStatePage()->drawPending();
+    return pages().runStatePage()->picture(slot);
+  }
   QCheckBox* allQuery() { return find<QCheckBox>("PC_All_Query"); }
   const telemetry::PollState& poll() { return state().telemetry().scheduler.state(); }
   QString telemetryCell(int column, int row) { return page().grid()->model()->index(row, column).data().toString(); }
