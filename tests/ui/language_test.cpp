@@ -13,6 +13,7 @@
 
 #include "recordlog/log_row.h"
 #include "ui/language_menu.h"
+#include "ui/message_text.h"
 #include "ui/qt_dialogs.h"
 #include "ui/telemetry_window_fixture.h"
 #include "ui/window_language.h"
@@ -254,6 +255,34 @@ TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
   EXPECT_EQ(QtDialogs::fileFilter("Frame capture|*.capture"), QStringLiteral("报文记录 (*.capture)"));
   choose(Language::AsSpecified);
   EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("Alarm Records(*.csv)"));
+}
+
+// A message is translated as its template with its parts put in: values as they are, messages
+// translated in turn; as specified it is the core's own text.
+TEST_F(LanguageTest, MessagesShowTheirTemplateTranslatedAndTheirParts) {
+  startWindow();
+  using link::Message;
+  const Message lost(BMS_TR("Reconnecting to %1... %2 s"), std::string("/dev/ttyUSB0"), 3);
+  const Message unusable(BMS_TR("%1: the defaults are used and nothing is saved to it."),
+                         Message(BMS_TR("%1 cannot be used (%2)"), std::string("ParaSeting.ini"), BMS_TR("it is a folder")));
+  const Message value = Message::value("Please login frist!");
+  struct Case {
+    Language language;
+    const Message& message;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {Language::Chinese, lost, "正在重连 /dev/ttyUSB0... 3 秒"},
+      {Language::Chinese, unusable, "ParaSeting.ini 无法使用（它是一个文件夹）：使用默认值，且不会保存到该文件。"},
+      {Language::Chinese, value, "Please login frist!"},
+      {Language::English, lost, "Reconnecting to /dev/ttyUSB0... 3 s"},
+  };
+  for (const Case& c : cases) {
+    choose(c.language);
+    EXPECT_EQ(shown(c.message).toStdString(), c.shown) << c.message.text();
+  }
+  choose(Language::AsSpecified);
+  for (const Case& c : cases) EXPECT_EQ(shown(c.message).toStdString(), c.message.text());
 }
 
 // Files hold the tool's own texts whatever the window shows: the same work in each language leaves
