@@ -44,7 +44,7 @@ void BM_ParallelRoundOf64(benchmark::State& state) {
   auto port = bms::cli::CliPort::forName(server.path());
   bms::link::LinkStack stack(port->port(), clock, {});
   if (auto error = port->port().open(server.path(), kBaud)) {
-    state.SkipWithError(error->c_str());
+    state.SkipWithError(error->text().c_str());
   } else {
     stack.state.portOpen = true;
     bms::cli::PollPlan plan;

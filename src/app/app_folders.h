@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "link/message.h"
 
 namespace bms::app {
 
@@ -23,7 +24,7 @@ inline constexpr std::string_view kSerialData = "SerialData";
 inline constexpr std::string_view kInfo = "Info";
 inline constexpr std::string_view kBms = "BMS";
 inline constexpr std::string_view kAdc = "ADC";
-inline constexpr std::string_view kKb = "KB";
+inline constexpr std::string_view kKb = BMS_TR("KB");
 inline constexpr std::string_view kAlarmData = "Alarm_Data";
 inline constexpr std::string_view kAutoTsbsData = "AutoTSBS_Data";
 inline constexpr std::string_view kDataAccess = "DataAccess";

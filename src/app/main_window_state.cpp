@@ -53,7 +53,7 @@ void MainWindowState::startUp() {
   edition_.load();
 
   pollTickId = hooks.startPollTick ? hooks.startPollTick() : 0;
-  if (pollTickId == 0) dialogs_.inform(std::string(text::kTickCreateFailed));
+  if (pollTickId == 0) dialogs_.inform(text::kTickCreateFailed);
 }
 
 void MainWindowState::pollTick() {
@@ -82,7 +82,7 @@ bool MainWindowState::toParallel() {
 
 bool MainWindowState::backToSingle() {
   if (!parallel_) return false;
-  if (!dialogs_.askYesNo(std::string(text::kDisconnectQuestion))) return false;
+  if (!dialogs_.askYesNo(text::kDisconnectQuestion)) return false;
   parallel_ = false;
   link_.state.sessionOpen = false;
   link_.session.setLoginButton(link::Session::loginFace());
@@ -96,7 +96,7 @@ bool MainWindowState::toggleEngineering() {
     link_.status.failure(text::kPollingOn);
     return false;
   }
-  const auto typed = dialogs_.inputSecret(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt));
+  const auto typed = dialogs_.inputSecret(text::kPasswordCaption, text::kPasswordPrompt);
   if (!typed) return false;
   if (*typed != engineering::password(link::PrivateProfile(folders_.settingsFile()))) return false;
   engineering_ = !engineering_;
@@ -111,7 +111,7 @@ bool MainWindowState::selectEdition(int edition) { return edition_.select(editio
 
 void MainWindowState::report(int number) {
   const std::string line = "【" + link::timeText(clock_.now()) + "】  " + std::to_string(number);
-  link_.status.show(link::colour::kGreen, line);
+  link_.status.show(link::colour::kGreen, link::Message::value(line));
   externalInfo_.add(line, link::colour::kGreen);
 }
 
@@ -120,7 +120,7 @@ void MainWindowState::close() {
     if (hooks.stopPollTick) hooks.stopPollTick(pollTickId);
     pollTickId = 0;
   } else {
-    dialogs_.inform(std::string(text::kTickDeleteFailed));
+    dialogs_.inform(text::kTickDeleteFailed);
   }
 
   port_.close();

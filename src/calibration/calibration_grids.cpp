@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "link/private_profile.h"
+#include "link/message.h"
 
 namespace bms::calibration {
 
@@ -45,15 +46,15 @@ void setNumber(link::TextGrid& grid, int column, int r, long long value) {
 } // namespace
 
 CalibrationGrids::CalibrationGrids() : voltage(5, 18), sixPoint(3, 21), fivePoint(3, 15) {
-  const std::array<const char*, 5> voltageHeader = {"TYPE", "VALUE IN FACT", "VALUE IN SAMPLE", "SEND VALUE OF K",
-                                                    "LOAD VALUE OF K"};
+  const std::array<const char*, 5> voltageHeader = {BMS_TR("TYPE"), BMS_TR("VALUE IN FACT"), BMS_TR("VALUE IN SAMPLE"), BMS_TR("SEND VALUE OF K"),
+                                                    BMS_TR("LOAD VALUE OF K")};
   for (int c = 0; c < 5; ++c) voltage.setCell(c, 0, voltageHeader[static_cast<std::size_t>(c)]);
-  voltage.setCell(0, 1, "PACK  VOLT");
+  voltage.setCell(0, 1, BMS_TR("PACK  VOLT"));
   for (int cell = 1; cell <= 16; ++cell) voltage.setCell(0, cell + 1, "CELL [" + std::to_string(cell) + "]");
 
-  sixPoint.setCell(0, 0, "TYPE");
-  sixPoint.setCell(1, 0, "CHG.CURRENT");
-  sixPoint.setCell(2, 0, "DISCHG.CURRENT");
+  sixPoint.setCell(0, 0, BMS_TR("TYPE"));
+  sixPoint.setCell(1, 0, BMS_TR("CHG.CURRENT"));
+  sixPoint.setCell(2, 0, BMS_TR("DISCHG.CURRENT"));
   for (int p = 1; p <= 6; ++p) {
     const std::string name = (p <= 2 ? "Small CURRENT [" : "CURRENT [") + std::to_string(p) + "]";
     sixPoint.setCell(0, 2 * p - 1, name + " IN FACT");

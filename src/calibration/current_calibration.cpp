@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include "link/message.h"
 
 namespace bms::calibration {
 
@@ -37,7 +38,7 @@ void loadColumnPoints(link::TextGrid& grid, const link::PrivateProfile& settings
                       int firstKey, int count, long long fallBack) {
   for (int i = 0; i < count; ++i) {
     const std::string number = std::to_string(firstKey + i);
-    grid.setCell(kChargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, "Charge" + number, fallBack)));
+    grid.setCell(kChargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, BMS_TR("Charge") + number, fallBack)));
     grid.setCell(kDischargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, "DisCharge" + number, fallBack)));
   }
 }

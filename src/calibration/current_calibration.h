@@ -13,14 +13,15 @@
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/telemetry_record.h"
+#include "link/message.h"
 
 namespace bms::calibration {
 
 namespace message {
-inline constexpr std::string_view kChargeFitted = "Succeed to calacute KB of current in charge!";
-inline constexpr std::string_view kChargeFailed = "Fail to calacute KB of current in charge!";
-inline constexpr std::string_view kDischargeFitted = "Succeed to calacute KB of current in discharge!";
-inline constexpr std::string_view kDischargeFailed = "Fail to calacute KB of current in discharge!";
+inline constexpr std::string_view kChargeFitted = BMS_TR("Succeed to calacute KB of current in charge!");
+inline constexpr std::string_view kChargeFailed = BMS_TR("Fail to calacute KB of current in charge!");
+inline constexpr std::string_view kDischargeFitted = BMS_TR("Succeed to calacute KB of current in discharge!");
+inline constexpr std::string_view kDischargeFailed = BMS_TR("Fail to calacute KB of current in discharge!");
 } // namespace message
 
 // The current sample: the point counter advances (1..6 six-point, 1..5 five-point, wrapping; one

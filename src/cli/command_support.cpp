@@ -86,7 +86,7 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
   port_->setReceiver([this](std::span<const std::uint8_t> bytes) { stack_->inbound.onReceive(bytes); });
   stack_->state.selectedAddress = addressOption(a);
   stack_->session.settings = {name_, baud};
-  if (auto error = stack_->session.openPort()) throw UsageError(*error);
+  if (auto error = stack_->session.openPort()) throw UsageError(error->text());
   if (const auto file = a.option("capture")) {
     long long rotateKB = kDefaultRotateKB;
     if (const auto dir = a.option("data-dir"))

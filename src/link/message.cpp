@@ -1,5 +1,7 @@
 #include "link/message.h"
 
+#include <ostream>
+
 namespace bms::link {
 
 std::string Message::text() const {
@@ -18,5 +20,7 @@ std::string Message::text() const {
   out.append(text_, from);
   return out;
 }
+
+std::ostream& operator<<(std::ostream& out, const Message& message) { return out << message.text(); }
 
 } // namespace bms::link

@@ -11,6 +11,7 @@
 // class with Q_OBJECT names it again, after Q_OBJECT, or its texts would go to a context of its own).
 
 #include <concepts>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,6 +82,9 @@ private:
   bool translated_ = false;
   std::vector<Message> parts_;
 };
+
+// Writes text(), for bmsctl and the logs.
+std::ostream& operator<<(std::ostream& out, const Message& message);
 
 // The number of the place %1..%9 that starts at `at` of `text`, or 0.
 inline int placeAt(std::string_view text, std::size_t at) {

@@ -17,10 +17,11 @@ namespace bms::serial {
 
 class QtSerialPort : public QObject, public link::SerialPort {
   Q_OBJECT
+  BMS_TR_CONTEXT(bms)
 public:
   explicit QtSerialPort(QObject* parent = nullptr);
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
@@ -30,7 +31,7 @@ public:
   void readAvailable() { waitForBytes(0); }
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
-  std::function<void(const std::string& reason)> onLost;
+  std::function<void(const link::Message& reason)> onLost;
 
 private:
   void deliver();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -22,13 +23,13 @@ std::string cellTitle(int n, const char* what) {
 } // namespace
 
 AutoQueryGrid::AutoQueryGrid() {
-  titles_.setCell(0, 0, "SEQUENCE NUMBER");
-  titles_.setCell(0, 1, "PACK      VOLT");
-  titles_.setCell(0, 2, "BATT      VOLT");
+  titles_.setCell(0, 0, BMS_TR("SEQUENCE NUMBER"));
+  titles_.setCell(0, 1, BMS_TR("PACK      VOLT"));
+  titles_.setCell(0, 2, BMS_TR("BATT      VOLT"));
   for (int n = 1; n <= 16; ++n) titles_.setCell(0, kFirstCellRow + n - 1, cellTitle(n, "VOLT"));
-  titles_.setCell(0, kCurrentRow, "CURRENT");
+  titles_.setCell(0, kCurrentRow, BMS_TR("CURRENT"));
   for (int n = 1; n <= 8; ++n) titles_.setCell(0, kFirstTemperatureRow + n - 1, cellTitle(n, "TEMP."));
-  titles_.setCell(0, kRetentionRow, "SOC");
+  titles_.setCell(0, kRetentionRow, BMS_TR("SOC"));
 }
 
 bool AutoQueryGrid::add(const TelemetryRecord& record, std::uint32_t lastCapacityRetention, bool automaticQuery) {

@@ -5,13 +5,14 @@
 #include <cstdlib>
 
 #include "telemetry/cell_bars.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
 namespace {
 
 constexpr std::array<std::string_view, kOverviewColumns> kHeaders = {
-    "Module", "SOC %", "Pack mV", "Current mA", "Spread mV", "Max Temp.", "State", "Age"};
+    BMS_TR("Module"), BMS_TR("SOC %"), BMS_TR("Pack mV"), BMS_TR("Current mA"), BMS_TR("Spread mV"), BMS_TR("Max Temp."), BMS_TR("State"), BMS_TR("Age")};
 
 // Module-record entries.
 constexpr std::size_t kPack = 0, kCurrent = 18, kFirstTemperature = 19, kAlarm = 28, kProtection = 29, kFailure = 30,
@@ -137,13 +138,13 @@ int BusOverview::gravity(const OverviewRow& row) {
 }
 
 std::string BusOverview::stateText(const OverviewRow& row) {
-  if (row.lost) return "Comm Fail";
+  if (row.lost) return BMS_TR("Comm Fail");
   std::string text;
   switch (row.state) {
-  case 0: text = "Idle"; break;
-  case 1: text = "Charge"; break;
-  case 2: text = "Discharge"; break;
-  case 4: text = "Full"; break;
+  case 0: text = BMS_TR("Idle"); break;
+  case 1: text = BMS_TR("Charge"); break;
+  case 2: text = BMS_TR("Discharge"); break;
+  case 4: text = BMS_TR("Full"); break;
   default: text = "State " + std::to_string(row.state); break;
   }
   if (row.protection != 0 || row.failure != 0) return text + " Prot/Fail";

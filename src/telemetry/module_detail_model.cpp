@@ -1,6 +1,7 @@
 #include "telemetry/module_detail_model.h"
 
 #include "telemetry/telemetry_page_model.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -17,11 +18,11 @@ std::uint16_t stateOf(std::int32_t entry) {
 
 ModuleDetailModel::ModuleDetailModel() {
   TelemetryPageModel::writeNamesAndUnits(grid_);
-  grid_.setCell(3, 11, "FAIL        STATE");
+  grid_.setCell(3, 11, BMS_TR("FAIL        STATE"));
 }
 
 std::string_view ModuleDetailModel::rowLabel(const AlarmProtectionRow& row) {
-  return row.bit == 15 ? std::string_view{"Connection Reverse"} : row.label;
+  return row.bit == 15 ? std::string_view{BMS_TR("Connection Reverse")} : row.label;
 }
 
 void ModuleDetailModel::show(int slot, const std::array<std::int32_t, 37>& e, const std::string& recordTime,

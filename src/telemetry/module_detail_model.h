@@ -11,6 +11,7 @@
 
 #include "link/text_grid.h"
 #include "telemetry/lamps.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -20,7 +21,7 @@ public:
   static constexpr int kRows = 19;
   static constexpr std::array<int, kColumns> kColumnWidths{120, 90, 40, 120, 110, 40};
   static constexpr int kRowHeight = 25;
-  static constexpr std::string_view kInitialCaption = "Serial Number";
+  static constexpr std::string_view kInitialCaption = BMS_TR("Serial Number");
 
   // Names and units written, caption "Serial Number", lamps silver, gauge white with a lime bar at 0.
   ModuleDetailModel();

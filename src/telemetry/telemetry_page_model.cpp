@@ -1,4 +1,5 @@
 #include "telemetry/telemetry_page_model.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -19,24 +20,24 @@ void TelemetryPageModel::writeNamesAndUnits(link::TextGrid& grid) {
   grid.setCell(0, 0, "  PACK     VOLT");
   grid.setCell(0, 1, "  BATT     VOLT");
   for (int cell = 1; cell <= 16; ++cell) grid.setCell(0, cell + 1, cellVoltName(cell));
-  grid.setCell(0, 18, "CURRENT");
-  for (int row = 0; row <= 17; ++row) grid.setCell(2, row, "mV");
-  grid.setCell(2, 18, "mA");
+  grid.setCell(0, 18, BMS_TR("CURRENT"));
+  for (int row = 0; row <= 17; ++row) grid.setCell(2, row, BMS_TR("mV"));
+  grid.setCell(2, 18, BMS_TR("mA"));
 
   for (int n = 1; n <= 8; ++n) {
     grid.setCell(3, n - 1, "CELL [" + std::to_string(n) + "]   TEMP.");
-    grid.setCell(5, n - 1, "Degree");
+    grid.setCell(5, n - 1, BMS_TR("Degree"));
   }
-  const char* const rightNames[] = {"OTHERS",         "ALARM      STATE", "PROTECT  STATE",
-                                    "   FAIL        STATE", "BALANCE  STATE",   "BATTERY  STATE",
-                                    "SOC",            "SOC.HEALTH",       "DISCHG.TIMES",
-                                    "TOTLE  DISCHG.SOC", "RECORD  TIME"};
+  const char* const rightNames[] = {BMS_TR("OTHERS"),         BMS_TR("ALARM      STATE"), BMS_TR("PROTECT  STATE"),
+                                    "   FAIL        STATE", BMS_TR("BALANCE  STATE"),   BMS_TR("BATTERY  STATE"),
+                                    BMS_TR("SOC"),            BMS_TR("SOC.HEALTH"),       BMS_TR("DISCHG.TIMES"),
+                                    BMS_TR("TOTLE  DISCHG.SOC"), BMS_TR("RECORD  TIME")};
   for (int i = 0; i < 11; ++i) grid.setCell(3, 8 + i, rightNames[i]);
   // Units of rows 9..13 are empty; rows 8 and 18 have none.
   grid.setCell(5, 14, "%");
   grid.setCell(5, 15, "%");
-  grid.setCell(5, 16, "Times");
-  grid.setCell(5, 17, "AH");
+  grid.setCell(5, 16, BMS_TR("Times"));
+  grid.setCell(5, 17, BMS_TR("AH"));
 }
 
 void TelemetryPageModel::show(const TelemetryRecord& r, const link::DateTime& now, const std::string& seqNumText) {

@@ -6,12 +6,13 @@
 
 #include "app/app_texts.h"
 #include "ui/qt_text.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TAboutBox"));
-  setWindowTitle(QStringLiteral("About"));
+  setWindowTitle(QStringLiteral(BMS_TR("About")));
   setModal(true);
 
   auto* grid = new QGridLayout(this);

@@ -16,6 +16,7 @@
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -56,11 +57,11 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
             [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
   }
 
-  query_ = new QPushButton(QStringLiteral("Query ADC"), this);
+  query_ = new QPushButton(QStringLiteral(BMS_TR("Query ADC")), this);
   query_->setObjectName(QStringLiteral("B_ReadADC"));
-  automatic_ = new QCheckBox(QStringLiteral("Query By Automatic"), this);
+  automatic_ = new QCheckBox(QStringLiteral(BMS_TR("Query By Automatic")), this);
   automatic_->setObjectName(QStringLiteral("CB_AutoReadADC"));
-  auto* periodLabel = new QLabel(QStringLiteral("Period Setting:"), this);
+  auto* periodLabel = new QLabel(QStringLiteral(BMS_TR("Period Setting:")), this);
   periodLabel->setObjectName(QStringLiteral("L_AutoReadADCInterval"));
   interval_ = new QLineEdit(QStringLiteral("1"), this);
   interval_->setObjectName(QStringLiteral("CB_AutoReadADCInterval"));
@@ -83,7 +84,7 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
   controls->addSpacing(12);
   controls->addWidget(periodLabel);
   controls->addWidget(interval_);
-  controls->addWidget(new QLabel(QStringLiteral("s"), this));
+  controls->addWidget(new QLabel(QStringLiteral(BMS_TR("s")), this));
   controls->addStretch(1);
 
   auto* column = new QVBoxLayout(this);

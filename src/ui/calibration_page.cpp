@@ -18,6 +18,7 @@
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 #include "ui/window_language.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -30,7 +31,7 @@ constexpr int kVoltageRowHeight = 20;
 constexpr int kSixPointRowHeight = 18;
 constexpr int kFivePointRowHeight = 26;
 
-constexpr const char* kKbFilter = "KB|*.kb";
+constexpr const char* kKbFilter = BMS_TR("KB|*.kb");
 
 // SG_VKB takes typing in the measured column and the gains to write, below the header.
 bool voltageCellEditable(int column, int row) { return row > 0 && (column == 1 || column == 4); }
@@ -81,16 +82,16 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
 
   auto* voltageButtons = new QHBoxLayout;
   voltageButtons->setSpacing(8);
-  voltageButtons->addWidget(addButton("B_ReadKB", QStringLiteral("查询 KB"), &CalibrationPage::onReadKb));
-  voltageButtons->addWidget(addButton("B_WriteKB", QStringLiteral("修改 KB"), &CalibrationPage::onWriteKb));
-  voltageButtons->addWidget(addButton("B_SampleV", QStringLiteral("电压采样"), &CalibrationPage::onSampleVoltage));
-  voltageButtons->addWidget(addButton("B_CalcVK", QStringLiteral("计算电压K"), &CalibrationPage::onComputeVoltage));
+  voltageButtons->addWidget(addButton("B_ReadKB", QStringLiteral(BMS_TR("查询 KB")), &CalibrationPage::onReadKb));
+  voltageButtons->addWidget(addButton("B_WriteKB", QStringLiteral(BMS_TR("修改 KB")), &CalibrationPage::onWriteKb));
+  voltageButtons->addWidget(addButton("B_SampleV", QStringLiteral(BMS_TR("电压采样")), &CalibrationPage::onSampleVoltage));
+  voltageButtons->addWidget(addButton("B_CalcVK", QStringLiteral(BMS_TR("计算电压K")), &CalibrationPage::onComputeVoltage));
   voltageButtons->addStretch(1);
 
   auto* currentButtons = new QHBoxLayout;
   currentButtons->setSpacing(8);
-  currentButtons->addWidget(addButton("B_SampleC", QStringLiteral("电流采样"), &CalibrationPage::onSampleCurrent));
-  currentButtons->addWidget(addButton("B_CalcCKB", QStringLiteral("计算电流KB"), &CalibrationPage::onComputeCurrent));
+  currentButtons->addWidget(addButton("B_SampleC", QStringLiteral(BMS_TR("电流采样")), &CalibrationPage::onSampleCurrent));
+  currentButtons->addWidget(addButton("B_CalcCKB", QStringLiteral(BMS_TR("计算电流KB")), &CalibrationPage::onComputeCurrent));
   currentButtons->addStretch(1);
 
   auto* left = new QVBoxLayout;
@@ -207,14 +208,14 @@ bool CalibrationPage::pageOnScreen() const {
 
 void CalibrationPage::onLoadFile() {
   if (!pageOnScreen() || !cal::layoutOf(state_.linkState().kbLayout)) return;
-  const auto path = dialogs_.chooseOpenFile("Load KB", kKbFilter, state_.folders().kb());
+  const auto path = dialogs_.chooseOpenFile(BMS_TR("Load KB"), kKbFilter, state_.folders().kb());
   if (!path) return;
   act([this, &path] { state_.calibration().loadFile(*path); });
 }
 
 void CalibrationPage::onSaveFile() {
   if (!pageOnScreen() || !cal::layoutOf(state_.linkState().kbLayout)) return;
-  auto path = dialogs_.chooseSaveFile("Save", kKbFilter, state_.folders().kb());
+  auto path = dialogs_.chooseSaveFile(BMS_TR("Save"), kKbFilter, state_.folders().kb());
   if (!path) return;
   if (!path->has_extension()) path->replace_extension(".kb");
   act([this, &path] { state_.calibration().saveFile(*path); });

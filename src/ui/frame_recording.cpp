@@ -7,6 +7,7 @@
 #include "link/colour.h"
 #include "link/private_profile.h"
 #include "ui/main_form.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -32,13 +33,14 @@ void FrameRecording::onToggled(bool on) {
   }
   const QSignalBlocker quiet(action_);
   action_->setChecked(false); // ticked only once the capture runs
-  const auto file = dialogs_.chooseSaveFile("Record frames", "Frame capture|*.capture", state.folders().application());
+  const auto file =
+      dialogs_.chooseSaveFile(BMS_TR("Record frames"), BMS_TR("Frame capture|*.capture"), state.folders().application());
   if (!file) return;
   const link::PrivateProfile settings(state.folders().settingsFile());
   const long long rotateKB = std::max(1LL, settings.readInt("Capture", "RotateKB", kDefaultRotateKB));
   const link::PortSettings& port = state.session().settings;
   if (auto error = backend.startCapture(*file, port.portName, port.baud, static_cast<std::uint64_t>(rotateKB) * 1024)) {
-    dialogs_.inform("Frame capture not started: " + *error);
+    dialogs_.inform(link::Message(BMS_TR("Frame capture not started: %1"), *error));
     return;
   }
   action_->setChecked(true);
@@ -51,7 +53,7 @@ void FrameRecording::stopped(const std::string& message) {
     action_->setChecked(false);
   }
   window_.state().infoLog().note(message, link::colour::kFailure);
-  dialogs_.inform(message); // posted: this runs inside a send or a receive
+  dialogs_.inform(link::Message::value(message)); // posted: this runs inside a send or a receive
 }
 
 } // namespace bms::ui

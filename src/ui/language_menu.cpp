@@ -7,17 +7,18 @@
 
 #include "link/private_profile.h"
 #include "ui/qt_text.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
 namespace {
 // Each choice is named in its own words; the window translates the names like any other text.
-constexpr std::array<const char*, app::kLanguages.size()> kCaptions = {"As specified", "English", "中文"};
+constexpr std::array<const char*, app::kLanguages.size()> kCaptions = {BMS_TR("As specified"), BMS_TR("English"), BMS_TR("中文")};
 } // namespace
 
 LanguageMenu::LanguageMenu(QMenuBar* bar, std::filesystem::path settingsFile)
     : QObject(bar), settingsFile_(std::move(settingsFile)) {
-  QMenu* menu = bar->addMenu(QStringLiteral("Language(&L)"));
+  QMenu* menu = bar->addMenu(QStringLiteral(BMS_TR("Language(&L)")));
   menu->setObjectName(QStringLiteral("M_Language"));
   auto* group = new QActionGroup(menu);
   for (std::size_t i = 0; i < app::kLanguages.size(); ++i) {

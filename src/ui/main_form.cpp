@@ -36,11 +36,13 @@
 #include "ui/language_menu.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/telemetry_pages.h"
 #include "ui/tool_images.h"
 #include "ui/version_group.h"
 #include "ui/window_language.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -102,7 +104,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   new AdcPage(*this, dialogs_, pageContent(app::Page::Tadc));
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
-  backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  backend_.onLost = [this](const link::Message& reason) { onPortLost(reason); };
   backend_.onRefused = [this](const std::string& why) { recovery_.refused(why); };
   recovery_.reopen = [this] {
     backend_.findSameAdapter = true;
@@ -156,7 +158,7 @@ void MainForm::start() {
   commForm_ = new CommForm(
       [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
       state_.session().settings.baud, this);
-  commForm_->onOpenFailed = [this](const std::string& error) { dialogs_.inform(error); };
+  commForm_->onOpenFailed = [this](const link::Message& error) { dialogs_.inform(error); };
   commForm_->setReconnect(recovery_.enabled);
   commForm_->onReconnectChanged = [this](bool on) {
     recovery_.enabled = on;
@@ -166,7 +168,8 @@ void MainForm::start() {
     settings.save();
   };
   commForm_->chooseCapture = [this]() -> std::optional<QString> {
-    const auto file = dialogs_.chooseOpenFile("Replay a frame capture", "Frame capture|*.capture", state_.folders().application());
+    const auto file = dialogs_.chooseOpenFile(BMS_TR("Replay a frame capture"), BMS_TR("Frame capture|*.capture"),
+                                              state_.folders().application());
     if (!file) return std::nullopt;
     return QString::fromStdString(file->string());
   };
@@ -236,9 +239,9 @@ void MainForm::buildToolBar() {
   const Bound port = addToolButton(QStringLiteral("TB_COMSwitch"), QString(), 0);
   const Bound login = addToolButton(QStringLiteral("TB_LOG"), QString(), 0);
   const Bound single = addToolButton(QStringLiteral("TB_SingleConvert"), QString(), 0);
-  bound_[idx(Control::TbLoad)] = addToolButton(QStringLiteral("TB_Load"), QStringLiteral("Load Data"), image::kLoad);
-  bound_[idx(Control::TbSave)] = addToolButton(QStringLiteral("TB_Save"), QStringLiteral("Save Data"), image::kSave);
-  const Bound exit = addToolButton(QStringLiteral("TB_Exit"), QStringLiteral("Exit"), image::kExit);
+  bound_[idx(Control::TbLoad)] = addToolButton(QStringLiteral("TB_Load"), QStringLiteral(BMS_TR("Load Data")), image::kLoad);
+  bound_[idx(Control::TbSave)] = addToolButton(QStringLiteral("TB_Save"), QStringLiteral(BMS_TR("Save Data")), image::kSave);
+  const Bound exit = addToolButton(QStringLiteral("TB_Exit"), QStringLiteral(BMS_TR("Exit")), image::kExit);
   portButton_ = static_cast<QToolButton*>(port.widget);
   loginButton_ = static_cast<QToolButton*>(login.widget);
   singleConvertButton_ = static_cast<QToolButton*>(single.widget);
@@ -272,7 +275,7 @@ void MainForm::buildToolBar() {
   });
   toolBar_->addWidget(addressBox_);
 
-  allQuery_ = new QCheckBox(QStringLiteral("Execute"), toolBar_);
+  allQuery_ = new QCheckBox(QStringLiteral(BMS_TR("Execute")), toolBar_);
   allQuery_->setObjectName(QStringLiteral("PC_All_Query"));
   bound_[idx(Control::PcAllQuery)] = {toolBar_->addWidget(allQuery_), allQuery_};
 
@@ -304,11 +307,11 @@ void MainForm::buildToolBar() {
 
 void MainForm::buildMenus() {
   QMenuBar* bar = menuBar();
-  QAction* setCom = bar->addAction(QStringLiteral("Port Setting(&P)"));
+  QAction* setCom = bar->addAction(QStringLiteral(BMS_TR("Port Setting(&P)")));
   setCom->setObjectName(QStringLiteral("M_SetCOM"));
   connect(setCom, &QAction::triggered, this, &MainForm::onPortSettings);
 
-  QMenu* versionMenu = bar->addMenu(QStringLiteral("Version Setting(&V)"));
+  QMenu* versionMenu = bar->addMenu(QStringLiteral(BMS_TR("Version Setting(&V)")));
   versionMenu->setObjectName(QStringLiteral("M_Versionset"));
   QAction* item3U = versionMenu->addAction(qs(*app::edition::label(app::edition::k3U)));
   item3U->setObjectName(QStringLiteral("CustomItem2"));
@@ -324,19 +327,19 @@ void MainForm::buildMenus() {
   connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
   bound_[idx(Control::MConvertEdition)] = {convert, nullptr};
 
-  QAction* record = bar->addAction(QStringLiteral("Record frames(&R)"));
+  QAction* record = bar->addAction(QStringLiteral(BMS_TR("Record frames(&R)")));
   record->setObjectName(QStringLiteral("M_RecordFrames"));
   new FrameRecording(*this, dialogs_, record);
 
   languageMenu_ = new LanguageMenu(bar, state_.folders().settingsFile());
 
-  QAction* help = bar->addAction(QStringLiteral("About(&A)"));
+  QAction* help = bar->addAction(QStringLiteral(BMS_TR("About(&A)")));
   help->setObjectName(QStringLiteral("M_Help"));
   connect(help, &QAction::triggered, this, [this] {
     if (aboutBox_) aboutBox_->exec();
   });
 
-  QAction* exit = bar->addAction(QStringLiteral("Exit(&X)"));
+  QAction* exit = bar->addAction(QStringLiteral(BMS_TR("Exit(&X)")));
   exit->setObjectName(QStringLiteral("M_Exit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
 }
@@ -380,8 +383,8 @@ void MainForm::buildInfoPage() {
   commView_ = new LogView(state_.commLog().pane(), [this] { state_.commLog().saveAndClear(); },
                           QStringLiteral("PM_SaveCommData"), split);
   commView_->setObjectName(QStringLiteral("RE_CommData"));
-  pane(QStringLiteral("Information"), infoView_);
-  pane(QStringLiteral("Communication Data"), commView_);
+  pane(QStringLiteral(BMS_TR("Information")), infoView_);
+  pane(QStringLiteral(BMS_TR("Communication Data")), commView_);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(content);
@@ -441,7 +444,7 @@ void MainForm::onPortSettings() {
   refresh();
 }
 
-std::optional<std::string> MainForm::confirmPortSettings(const QString& port, const QString& baud) {
+std::optional<link::Message> MainForm::confirmPortSettings(const QString& port, const QString& baud) {
   const std::string portText = utf8(port);
   const std::string baudText = utf8(baud);
   // Stored first: a port that fails to open keeps the settings the user chose.
@@ -461,7 +464,7 @@ void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
     refresh(); // no tick to do it
 }
 
-void MainForm::onPortLost(const std::string& reason) {
+void MainForm::onPortLost(const link::Message& reason) {
   if (!state_.linkState().portOpen) return; // reported once
   const bool sessionWasOpen = state_.linkState().sessionOpen;
   const int address = state_.linkState().selectedAddress;
@@ -519,7 +522,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
-  statusLabel_->setText(tx(status.text()));
+  statusLabel_->setText(status.visible() ? qs(link::StatusLine::kLead) + shown(status.message()) : QString());
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.
   // Every answer shows its result here: a sheet set again, even the same, is parsed and applied again.

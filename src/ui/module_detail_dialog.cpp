@@ -16,12 +16,13 @@
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 #include "ui/window_language.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
 namespace {
-constexpr std::array<const char*, 5> kStatisticNames = {"Requests:", "Answers:", "Timeouts:", "Bad frames:",
-                                                        "Last round trip:"};
+constexpr std::array<const char*, 5> kStatisticNames = {BMS_TR("Requests:"), BMS_TR("Answers:"), BMS_TR("Timeouts:"), BMS_TR("Bad frames:"),
+                                                        BMS_TR("Last round trip:")};
 // The widest texts the value columns take: a negative 32-bit number and the record time.
 constexpr const char* kWidestNumber = "-2147483648";
 constexpr const char* kWidestTime = "0000-00-00 00-00-00";
@@ -44,7 +45,7 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
   lamps_ = std::make_unique<LampGroups>(this, QStringLiteral("TSBS_BatRunState"),
                                         &telemetry::ModuleDetailModel::rowLabel);
 
-  auto* statisticsBox = new QGroupBox(QStringLiteral("Link Statistics"), this);
+  auto* statisticsBox = new QGroupBox(QStringLiteral(BMS_TR("Link Statistics")), this);
   statisticsBox->setObjectName(QStringLiteral("LinkStatistics"));
   auto* form = new QFormLayout(statisticsBox);
   for (std::size_t i = 0; i < statistics_.size(); ++i) {
@@ -54,7 +55,7 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
     form->addRow(QString::fromLatin1(kStatisticNames[i]), statistics_[i]);
   }
 
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(QStringLiteral(BMS_TR("Close")), this);
   close->setObjectName(QStringLiteral("B_Close"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -108,7 +109,7 @@ void ModuleDetailDialog::syncStatistics() {
   statistics_[1]->setText(QString::number(s.answers));
   statistics_[2]->setText(QString::number(s.timeouts));
   statistics_[3]->setText(QString::number(s.badFrames));
-  statistics_[4]->setText(s.lastRoundTripMs ? QStringLiteral("%1 ms").arg(*s.lastRoundTripMs) : QStringLiteral("-"));
+  statistics_[4]->setText(s.lastRoundTripMs ? QStringLiteral(BMS_TR("%1 ms")).arg(*s.lastRoundTripMs) : QStringLiteral("-"));
 }
 
 } // namespace bms::ui

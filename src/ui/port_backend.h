@@ -29,7 +29,7 @@ public:
 
   explicit PortBackend(const link::Clock& clock);
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
@@ -58,7 +58,7 @@ public:
   serial::QtSerialPort& device() { return device_; }
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
-  std::function<void(const std::string& reason)> onLost;
+  std::function<void(const link::Message& reason)> onLost;
 
   // Ports the port dialog offers: "SIM" first, then the system's serial devices by the names the
   // system gives them (e.g. /dev/ttyUSB0, COM3).
@@ -68,7 +68,7 @@ private:
   // The line the name chose, under the capture.
   struct Routed : link::SerialPort {
     explicit Routed(PortBackend& backend) : backend(backend) {}
-    std::optional<std::string> open(const std::string& name, int baud) override;
+    std::optional<link::Message> open(const std::string& name, int baud) override;
     void close() override;
     bool write(std::span<const std::uint8_t> bytes) override;
     PortBackend& backend;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/qt_text.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -19,7 +20,7 @@ RecentRecordsDialog::RecentRecordsDialog(device_records::AlarmHistory& history, 
   number_ = new QLineEdit(this);
   number_->setObjectName(QStringLiteral("GetHisSetNum"));
   number_->setFixedWidth(80);
-  ensure_ = new QPushButton(QStringLiteral("Ensure"), this);
+  ensure_ = new QPushButton(QStringLiteral(BMS_TR("Ensure")), this);
   ensure_->setObjectName(QStringLiteral("GetHis1"));
   ensure_->setDefault(true);
   connect(ensure_, &QPushButton::clicked, this, &RecentRecordsDialog::ensure);
@@ -27,7 +28,7 @@ RecentRecordsDialog::RecentRecordsDialog(device_records::AlarmHistory& history, 
   auto* row = new QHBoxLayout;
   row->addWidget(new QLabel(QStringLiteral("Get Current "), this));
   row->addWidget(number_);
-  row->addWidget(new QLabel(QStringLiteral("Records"), this));
+  row->addWidget(new QLabel(QStringLiteral(BMS_TR("Records")), this));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(ensure_, 0, Qt::AlignHCenter);

@@ -8,6 +8,7 @@
 #include "ui/colour_legend.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -67,7 +68,7 @@ void RunStatePage::changeEvent(QEvent* event) {
 void RunStatePage::syncTooltip(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
   picture(slot)->setProperty(kOwnText, true);
-  picture(slot)->setToolTip(tx(QStringLiteral("Module %1: %2")).arg(slot + 1).arg(tx(statistics_.tooltip(slot))));
+  picture(slot)->setToolTip(tx(QStringLiteral(BMS_TR("Module %1: %2"))).arg(slot + 1).arg(tx(statistics_.tooltip(slot))));
 }
 
 } // namespace bms::ui

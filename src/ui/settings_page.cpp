@@ -14,6 +14,7 @@
 
 #include "telemetry/line_speed_setting.h"
 #include "ui/qt_text.h"
+#include "link/message.h"
 
 namespace bms::ui {
 
@@ -54,7 +55,7 @@ void showLines(QPlainTextEdit* view, const std::vector<std::string>& lines, std:
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SettingsPanel"));
 
-  auto* modules = new QGroupBox(QStringLiteral("Battery Module Option:"), this);
+  auto* modules = new QGroupBox(QStringLiteral(BMS_TR("Battery Module Option:")), this);
   modules->setObjectName(QStringLiteral("ModuleOption"));
   auto* grid = new QGridLayout(modules);
   grid->setHorizontalSpacing(10);
@@ -67,18 +68,18 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     connect(box, &QCheckBox::toggled, this, [this, n](bool ticked) { emit boxToggled(n, ticked); });
   }
 
-  auto* periods = new QGroupBox(QStringLiteral("Module Period Setting:"), this);
+  auto* periods = new QGroupBox(QStringLiteral(BMS_TR("Module Period Setting:")), this);
   periods->setObjectName(QStringLiteral("PeriodSetting"));
   multiPeriod_ = periodEdit(QStringLiteral("PS_Cyc"), periods);
   singlePeriod_ = periodEdit(QStringLiteral("TSBS_Cyc"), periods);
-  confirm_ = new QPushButton(QStringLiteral("Confirm"), periods);
+  confirm_ = new QPushButton(QStringLiteral(BMS_TR("Confirm")), periods);
   confirm_->setObjectName(QStringLiteral("TeButton1"));
   lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), periods);
   lineSpeed_->setObjectName(QStringLiteral("LineSpeed"));
-  lineSpeed_->setToolTip(QStringLiteral("Polls the modules back to back instead of one per More Module period"));
+  lineSpeed_->setToolTip(QStringLiteral(BMS_TR("Polls the modules back to back instead of one per More Module period")));
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral(" More Module:"), multiPeriod_);
-  form->addRow(QStringLiteral("Single Module:"), singlePeriod_);
+  form->addRow(QStringLiteral(BMS_TR("Single Module:")), singlePeriod_);
   form->addRow(lineSpeed_);
   auto* periodRow = new QHBoxLayout(periods);
   periodRow->addLayout(form);
@@ -86,9 +87,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   periodRow->addWidget(confirm_, 0, Qt::AlignVCenter);
   periodRow->addStretch(1);
 
-  auto* addressing = new QGroupBox(QStringLiteral("Automatic Addressing"), this);
+  auto* addressing = new QGroupBox(QStringLiteral(BMS_TR("Automatic Addressing")), this);
   addressing->setObjectName(QStringLiteral("AddressingGroup"));
-  autoAddress_ = new QPushButton(QStringLiteral("Auto GetAddress"), addressing);
+  autoAddress_ = new QPushButton(QStringLiteral(BMS_TR("Auto GetAddress")), addressing);
   autoAddress_->setObjectName(QStringLiteral("TeButton3"));
   autoAddress_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   progress_ = new QProgressBar(addressing);
