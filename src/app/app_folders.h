@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
 #include "link/message.h"
 
 namespace bms::app {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+
 #include "link/message.h"
 
 namespace bms::app {

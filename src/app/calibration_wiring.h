@@ -19,8 +19,8 @@
 #include "calibration/current_calibration.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
-#include "telemetry/telemetry_routing.h"
 #include "link/message.h"
+#include "telemetry/telemetry_routing.h"
 
 namespace bms::app {
 

@@ -10,8 +10,8 @@
 
 #include "app/app_texts.h"
 #include "app/dialogs.h"
-#include "link/status_line.h"
 #include "link/message.h"
+#include "link/status_line.h"
 
 namespace bms::app {
 

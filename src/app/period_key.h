@@ -4,6 +4,7 @@
 // other character is dropped after the message "Please input numeric!".
 
 #include <string_view>
+
 #include "link/message.h"
 
 namespace bms::app {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/main_window_state.h"
+#include "link/message.h"
 #include "telemetry/line_speed_setting.h"
 #include "link/result_code.h"
 

@@ -16,6 +16,7 @@
 #include "app/view_state.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
+#include "link/message.h"
 #include "telemetry/auto_addressing.h"
 #include "telemetry/cell_bars.h"
 #include "telemetry/link_statistics.h"
@@ -27,7 +28,6 @@
 #include "telemetry/run_state_model.h"
 #include "telemetry/telemetry_page_model.h"
 #include "telemetry/telemetry_routing.h"
-#include "link/message.h"
 
 namespace bms::app {
 

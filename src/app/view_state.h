@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "link/session.h"
 #include "link/message.h"
+#include "link/session.h"
 
 namespace bms::app {
 

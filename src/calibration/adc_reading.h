@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "link/clock.h"
-#include "link/text_grid.h"
 #include "link/message.h"
+#include "link/text_grid.h"
 
 namespace bms::calibration {
 

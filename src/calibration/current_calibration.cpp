@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+
 #include "link/message.h"
 
 namespace bms::calibration {
@@ -86,15 +87,16 @@ CurrentFitResult computeCurrentCoefficients(CalibrationGrids& grids, int layoutF
   return result;
 }
 
-std::string deviationText(const DirectionResult& result) {
+link::Message deviationText(const DirectionResult& result) {
   if (!result.main) return {};
   auto mA = [](double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f mA", v);
     return std::string(text);
   };
-  if (!result.second) return "max. deviation " + mA(result.main->largestDeviation);
-  return "max. deviation K/B " + mA(result.main->largestDeviation) + ", SK/SB " + mA(result.second->largestDeviation);
+  if (!result.second) return link::Message(BMS_TR("max. deviation %1"), mA(result.main->largestDeviation));
+  return link::Message(BMS_TR("max. deviation K/B %1, SK/SB %2"), mA(result.main->largestDeviation),
+                       mA(result.second->largestDeviation));
 }
 
 void loadFivePointReferences(CalibrationGrids& grids, const link::PrivateProfile& settings) {

@@ -24,7 +24,7 @@ namespace {
 constexpr std::array<std::string_view, kButtonCount> kNames = {"GetHisAlarm", "GetanyHisAlarm", "ClearLookData",
                                                                "SaveHisAlarm", "ClearHisAlarm"};
 constexpr std::array<std::string_view, kButtonCount> kCaptions = {BMS_TR("Get all Records"), BMS_TR("Get Recent Records"),
-                                                                  "Clear Records ", BMS_TR("Save all Records"),
+                                                                  BMS_TR("Clear Records "), BMS_TR("Save all Records"),
                                                                   BMS_TR("Clear MCU Records")};
 
 // A decimal integer with an optional sign, blanks around it allowed.

@@ -27,8 +27,8 @@
 #include "link/clock.h"
 #include "link/frame.h"
 #include "link/link_stack.h"
-#include "link/text_grid.h"
 #include "link/message.h"
+#include "link/text_grid.h"
 
 namespace bms::device_records {
 
@@ -43,7 +43,7 @@ inline constexpr std::string_view kCreateFail = BMS_TR("Creat Alarm Records File
 inline constexpr std::string_view kOpenFail = BMS_TR("Open Alarm Records File Fail!");
 inline constexpr std::string_view kSaveTitle = BMS_TR("Save Records To");
 inline constexpr std::string_view kSaveFilter = BMS_TR("Alarm Records(*.csv)|*.csv");
-inline constexpr std::string_view kPageCaption = " History Alarm ";
+inline constexpr std::string_view kPageCaption = BMS_TR(" History Alarm ");
 inline constexpr std::string_view kDialogCaption = BMS_TR("Get Recent Records");
 // "7 of 12 alarm records arrived; the transfer stopped."
 link::Message stalled(int delivered, int total);

@@ -45,7 +45,7 @@ constexpr std::array<std::string_view, kColumns> kGridHeaders = {
     BMS_TR("Vol.12"),      BMS_TR("Vol.13"),      BMS_TR("Vol.14"),      BMS_TR("Vol.15"),      BMS_TR("Vol.16")};
 
 constexpr std::array<std::string_view, kColumns> kFileHeaders = {
-    "  Num",       "  Start Time", "  End Time",  "  MOode",     BMS_TR("Current"), BMS_TR("Voltage"), BMS_TR("Capacity"), BMS_TR("Alarm"),
+    BMS_TR("  Num"),       BMS_TR("  Start Time"), "  End Time",  "  MOode",     BMS_TR("Current"), BMS_TR("Voltage"), BMS_TR("Capacity"), BMS_TR("Alarm"),
     BMS_TR("Ambient Temp"), BMS_TR("Batt Temp.1"), BMS_TR("Batt Temp.2"), BMS_TR("Batt Temp.3"), BMS_TR("Batt Temp.4"), BMS_TR("Vol.1"),  BMS_TR("Vol.2"),    BMS_TR("Vol.3"),
     BMS_TR("Vol.4"),       BMS_TR("Vol.5"),       BMS_TR("Vol.6"),       BMS_TR("Vol.7"),       BMS_TR("Vol.8"),   BMS_TR("Vol.9"),   BMS_TR("Vol.10"),   BMS_TR("Vol.11"),
     BMS_TR("Vol.12"),      BMS_TR("Vol.13"),      BMS_TR("Vol.14"),      BMS_TR("Vol.15"),      BMS_TR("Vol.16")};

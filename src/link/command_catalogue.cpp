@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+
 #include "link/message.h"
 
 namespace bms::link {

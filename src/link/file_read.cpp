@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fstream>
 #include <system_error>
+
 #include "link/message.h"
 
 namespace bms::link {

@@ -4,8 +4,8 @@
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
-#include "link/result_code.h"
 #include "link/message.h"
+#include "link/result_code.h"
 
 namespace bms::link {
 

@@ -1,6 +1,7 @@
-#include "link/message.h"
 
 #include <ostream>
+
+#include "link/message.h"
 
 namespace bms::link {
 

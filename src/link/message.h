@@ -5,10 +5,9 @@
 // files, logs and bmsctl; the window translates the template and the message parts where it shows
 // them.
 //
-// Every template is a literal marked with BMS_TR, so that lupdate finds it (the build's
-// update_translations target maps BMS_TR onto QT_TR_NOOP and BMS_TR_CONTEXT onto
-// Q_DECLARE_TR_FUNCTIONS, which puts every text of the namespace bms in the one context "bms"; a
-// class with Q_OBJECT names it again, after Q_OBJECT, or its texts would go to a context of its own).
+// Every template is a literal marked with BMS_TR, so that lupdate finds it: the build's
+// update_translations target reads each BMS_TR("...") as QT_TRANSLATE_NOOP("bms", "..."), the one
+// context of the window's texts.
 
 #include <concepts>
 #include <iosfwd>
@@ -19,12 +18,6 @@
 
 // A text the window translates: expands to the literal itself.
 #define BMS_TR(text) text
-// Names the translation context of a namespace for lupdate; nothing for the compiler.
-#define BMS_TR_CONTEXT(context)
-
-namespace bms {
-BMS_TR_CONTEXT(bms)
-} // namespace bms
 
 namespace bms::link {
 

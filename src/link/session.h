@@ -10,10 +10,10 @@
 #include "link/comm_log.h"
 #include "link/dispatcher.h"
 #include "link/link_state.h"
+#include "link/message.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "link/status_line.h"
-#include "link/message.h"
 
 namespace bms::link {
 

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "recordlog/log_row.h"
 #include "link/message.h"
+#include "recordlog/log_row.h"
 
 namespace bms::recordlog {
 

@@ -11,8 +11,6 @@ namespace bms::recordlog {
 
 namespace {
 
-std::string countText(std::size_t n, const char* what) { return std::to_string(n) + " " + what; }
-
 // "YYYY-MM-DD HH:MM:SS" in local time, as the database's own datetime('now','localtime') writes it.
 std::string localTimeNow() {
   const std::time_t now = std::time(nullptr);

@@ -17,7 +17,6 @@ namespace bms::serial {
 
 class QtSerialPort : public QObject, public link::SerialPort {
   Q_OBJECT
-  BMS_TR_CONTEXT(bms)
 public:
   explicit QtSerialPort(QObject* parent = nullptr);
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "link/link_state.h"
-#include "link/session.h"
 #include "link/message.h"
+#include "link/session.h"
 
 namespace bms::telemetry {
 

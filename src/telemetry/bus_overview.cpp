@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "telemetry/cell_bars.h"
 #include "link/message.h"
+#include "telemetry/cell_bars.h"
 
 namespace bms::telemetry {
 
@@ -137,18 +137,18 @@ int BusOverview::gravity(const OverviewRow& row) {
   return 0;
 }
 
-std::string BusOverview::stateText(const OverviewRow& row) {
+link::Message BusOverview::stateText(const OverviewRow& row) {
   if (row.lost) return BMS_TR("Comm Fail");
-  std::string text;
+  link::Message text;
   switch (row.state) {
   case 0: text = BMS_TR("Idle"); break;
   case 1: text = BMS_TR("Charge"); break;
   case 2: text = BMS_TR("Discharge"); break;
   case 4: text = BMS_TR("Full"); break;
-  default: text = "State " + std::to_string(row.state); break;
+  default: text = link::Message(BMS_TR("State %1"), row.state); break;
   }
-  if (row.protection != 0 || row.failure != 0) return text + " Prot/Fail";
-  if (row.alarm != 0) return text + " Alarm";
+  if (row.protection != 0 || row.failure != 0) return link::Message(BMS_TR("%1 Prot/Fail"), text);
+  if (row.alarm != 0) return link::Message(BMS_TR("%1 Alarm"), text);
   return text;
 }
 
@@ -159,21 +159,22 @@ std::string BusOverview::ageText(std::int64_t ms) {
   return std::to_string(s / 3600) + " h";
 }
 
-std::string BusOverview::text(std::size_t r, OverviewColumn column) const {
+link::Message BusOverview::text(std::size_t r, OverviewColumn column) const {
   if (r >= rows_.size()) return {};
   const OverviewRow& row = rows_[r];
   if (column == OverviewColumn::Module) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", row.slot + 1);
-    return number;
+    return link::Message::value(number);
   }
   if (column == OverviewColumn::State && row.lost) return stateText(row);
-  if (!row.stored) return "-";
+  const auto none = link::Message::value("-");
+  if (!row.stored) return none;
   switch (column) {
-  case OverviewColumn::Spread: return row.spreadMv ? std::to_string(*row.spreadMv) : "-";
+  case OverviewColumn::Spread: return row.spreadMv ? link::Message::value(std::to_string(*row.spreadMv)) : none;
   case OverviewColumn::State: return stateText(row);
-  case OverviewColumn::Age: return row.storedAtMs ? ageText(nowMs_ - *row.storedAtMs) : "-";
-  default: return std::to_string(*key(row, column));
+  case OverviewColumn::Age: return row.storedAtMs ? link::Message::value(ageText(nowMs_ - *row.storedAtMs)) : none;
+  default: return link::Message::value(std::to_string(*key(row, column)));
   }
 }
 

@@ -74,7 +74,7 @@ inline constexpr std::array<AlarmProtectionRow, 20> kAlarmProtectionRows{{
     {12, "PROTECT_SOC_L", BMS_TR("SOC Low"), "S_Alarm13", "S_Protect13", true, true, true},
     {13, "ALARM_CHG_SHORT", "", "S_Alarm14", "S_Protect14", false, false, false},
     {14, "PROTECT_SHORT", BMS_TR("Dischg Short Circuit"), "S_Alarm15", "S_Protect15", true, true, true},
-    {15, "PROTECT_REV", "Reverse Connection ", "S_Alarm16", "S_Protect16", true, true, true},
+    {15, "PROTECT_REV", BMS_TR("Reverse Connection "), "S_Alarm16", "S_Protect16", true, true, true},
     {16, "PROTECT_CHG_UTOC", BMS_TR("Lew.Temp over Chg.Curr 0"), "S_Alarm18", "S_Protect17", true, false, true},
     {17, "PROTECT_CHG_UTOC1", BMS_TR("Lew.Temp over Chg.Curr 1"), "S_Alarm19", "S_Protect18", true, false, true},
     {18, "PROTECT_CHG_UTOV", BMS_TR("Lew.Temp over Chg.Volt"), "S_Alarm20", "S_Protect19", true, false, true},

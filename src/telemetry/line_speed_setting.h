@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "link/private_profile.h"
 #include "link/message.h"
+#include "link/private_profile.h"
 
 namespace bms::telemetry {
 

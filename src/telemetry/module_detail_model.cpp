@@ -1,7 +1,7 @@
 #include "telemetry/module_detail_model.h"
 
-#include "telemetry/telemetry_page_model.h"
 #include "link/message.h"
+#include "telemetry/telemetry_page_model.h"
 
 namespace bms::telemetry {
 
@@ -28,7 +28,7 @@ std::string_view ModuleDetailModel::rowLabel(const AlarmProtectionRow& row) {
 void ModuleDetailModel::show(int slot, const std::array<std::int32_t, 37>& e, const std::string& recordTime,
                              const std::string& serialEntry) {
   slot_ = slot;
-  caption_ = "Module [" + std::to_string(slot + 1) + "]   Serial Number:" + "  " + serialEntry;
+  caption_ = link::Message(BMS_TR("Module [%1]   Serial Number:  %2"), slot + 1, serialEntry);
 
   for (int row = 0; row <= 18; ++row) grid_.setCell(1, row, std::to_string(e[static_cast<std::size_t>(row)]));
   for (int row = 0; row <= 17; ++row) grid_.setCell(4, row, std::to_string(e[static_cast<std::size_t>(19 + row)]));

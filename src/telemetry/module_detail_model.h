@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "link/message.h"
 #include "link/text_grid.h"
 #include "telemetry/lamps.h"
-#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -34,7 +34,7 @@ public:
   // The label of an alarm/protection row in this dialog (one differs from the telemetry page).
   static std::string_view rowLabel(const AlarmProtectionRow& row);
 
-  const std::string& caption() const { return caption_; }
+  const link::Message& caption() const { return caption_; }
   int slot() const { return slot_; } // -1 before the first show
   const link::TextGrid& grid() const { return grid_; }
   link::TextGrid& grid() { return grid_; }
@@ -47,7 +47,7 @@ private:
   link::TextGrid grid_{kColumns, kRows};
   LampPanel lamps_;
   BatteryGauge gauge_;
-  std::string caption_{kInitialCaption};
+  link::Message caption_{kInitialCaption};
   int slot_ = -1;
 };
 

@@ -6,8 +6,8 @@
 
 #include "link/file_read.h"
 #include "link/little_endian.h"
-#include "link/private_profile.h"
 #include "link/message.h"
+#include "link/private_profile.h"
 
 namespace bms::telemetry {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "link/link_state.h"
-#include "telemetry/module_table.h"
 #include "link/message.h"
+#include "telemetry/module_table.h"
 
 namespace bms::telemetry {
 

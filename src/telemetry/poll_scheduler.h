@@ -13,10 +13,10 @@
 
 #include "link/clock.h"
 #include "link/link_state.h"
+#include "link/message.h"
 #include "link/session.h"
 #include "telemetry/module_table.h"
 #include "telemetry/run_state_model.h"
-#include "link/message.h"
 
 namespace bms::telemetry {
 

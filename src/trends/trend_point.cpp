@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "telemetry/cell_bars.h"
 #include "link/message.h"
+#include "telemetry/cell_bars.h"
 
 namespace bms::trends {
 

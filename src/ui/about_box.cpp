@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "app/app_texts.h"
-#include "ui/qt_text.h"
 #include "link/message.h"
+#include "ui/qt_text.h"
 
 namespace bms::ui {
 

@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -39,15 +39,15 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
   // SG_VADC's two entries concern parameter grids that this tool does not show: they do nothing.
   auto* voltageMenu = new QMenu(voltage_);
   voltageMenu->setObjectName(QStringLiteral("PM_VADC"));
-  voltageMenu->addAction(QStringLiteral("导入BMS初始参数    "))->setObjectName(QStringLiteral("PM_VADC_Import"));
-  voltageMenu->addAction(QStringLiteral("清除所有BMS参数    "))->setObjectName(QStringLiteral("PM_VADC_Clear"));
+  voltageMenu->addAction(QStringLiteral(BMS_TR("导入BMS初始参数    ")))->setObjectName(QStringLiteral("PM_VADC_Import"));
+  voltageMenu->addAction(QStringLiteral(BMS_TR("清除所有BMS参数    ")))->setObjectName(QStringLiteral("PM_VADC_Clear"));
   connect(voltage_, &QWidget::customContextMenuRequested, voltageMenu,
           [this, voltageMenu](const QPoint& at) { voltageMenu->popup(voltage_->viewport()->mapToGlobal(at)); });
   // SG_CADC and SG_TADC carry the communication log's menu.
   for (TextGridView* view : {current_, temperature_}) {
     auto* menu = new QMenu(view);
     menu->setObjectName(view->objectName() + QStringLiteral("_Menu"));
-    QAction* save = menu->addAction(QStringLiteral("保存并清空    "));
+    QAction* save = menu->addAction(QStringLiteral(BMS_TR("保存并清空    ")));
     save->setObjectName(view->objectName() + QStringLiteral("_SaveCommData"));
     connect(save, &QAction::triggered, this, [this] {
       state_.commLog().saveAndClear();

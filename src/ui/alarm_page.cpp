@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
 #include "ui/recent_records_dialog.h"
 #include "ui/text_grid_model.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

@@ -12,13 +12,14 @@
 #include <QVBoxLayout>
 
 #include "calibration/current_calibration.h"
+#include "link/message.h"
 #include "ui/main_form.h"
+#include "ui/message_text.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -56,7 +57,7 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
   addCurrentMenu(sixPoint_);
   addCurrentMenu(fivePoint_);
 
-  auto* tempLabel = new QLabel(QStringLiteral("               温度 K："), this);
+  auto* tempLabel = new QLabel(QStringLiteral(BMS_TR("               温度 K：")), this);
   tempLabel->setObjectName(QStringLiteral("L_TempK"));
   temperatureGain_ = new QLineEdit(qs(grids.temperatureGain), this);
   temperatureGain_->setObjectName(QStringLiteral("E_TempK"));
@@ -159,9 +160,9 @@ QPushButton* CalibrationPage::addButton(const char* name, const QString& caption
 void CalibrationPage::addVoltageMenu() {
   auto* menu = new QMenu(voltage_);
   menu->setObjectName(QStringLiteral("PM_VKB"));
-  QAction* defaults = menu->addAction(QStringLiteral("载入默认K值(10000)    "));
+  QAction* defaults = menu->addAction(QStringLiteral(BMS_TR("载入默认K值(10000)    ")));
   defaults->setObjectName(QStringLiteral("PM_VKB_Default"));
-  QAction* copy = menu->addAction(QStringLiteral("上传K赋给下载K    "));
+  QAction* copy = menu->addAction(QStringLiteral(BMS_TR("上传K赋给下载K    ")));
   copy->setObjectName(QStringLiteral("PM_VKB_Copy"));
   connect(defaults, &QAction::triggered, this,
           [this] { act([this] { cal::loadDefaultVoltageGains(state_.calibration().grids); }); });
@@ -174,9 +175,9 @@ void CalibrationPage::addVoltageMenu() {
 void CalibrationPage::addCurrentMenu(TextGridView* view) {
   auto* menu = new QMenu(view);
   menu->setObjectName(view->objectName() + QStringLiteral("_Menu"));
-  QAction* defaults = menu->addAction(QStringLiteral("载入默认KB(10000/0)    "));
+  QAction* defaults = menu->addAction(QStringLiteral(BMS_TR("载入默认KB(10000/0)    ")));
   defaults->setObjectName(view->objectName() + QStringLiteral("_Default"));
-  QAction* copy = menu->addAction(QStringLiteral("上传KB赋给下载KB    "));
+  QAction* copy = menu->addAction(QStringLiteral(BMS_TR("上传KB赋给下载KB    ")));
   copy->setObjectName(view->objectName() + QStringLiteral("_Copy"));
   // Both act on the grid of the module's layout.
   auto current = [this](void (*action)(cal::CalibrationGrids&, cal::Layout)) {
@@ -237,12 +238,12 @@ void CalibrationPage::sync() {
     }
   }
 
-  const QString charge = qs(cal::deviationText(wiring.lastFit.charge));
-  const QString discharge = qs(cal::deviationText(wiring.lastFit.discharge));
-  chargeDeviation_->setText(charge.isEmpty() ? QString() : tx(QStringLiteral("CHG.: ")) + tx(charge));
-  dischargeDeviation_->setText(discharge.isEmpty() ? QString() : tx(QStringLiteral("DISCHG.: ")) + tx(discharge));
-  chargeDeviation_->setVisible(!charge.isEmpty());
-  dischargeDeviation_->setVisible(!discharge.isEmpty());
+  const link::Message charge = cal::deviationText(wiring.lastFit.charge);
+  const link::Message discharge = cal::deviationText(wiring.lastFit.discharge);
+  chargeDeviation_->setText(charge.empty() ? QString() : shown(BMS_TR("CHG.: ")) + shown(charge));
+  dischargeDeviation_->setText(discharge.empty() ? QString() : shown(BMS_TR("DISCHG.: ")) + shown(discharge));
+  chargeDeviation_->setVisible(!charge.empty());
+  dischargeDeviation_->setVisible(!discharge.empty());
 
   // Neither query may be disturbed by another exchange.
   const bool free = !state_.automaticQuery && !wiring.adcAutomaticQuery;

@@ -11,9 +11,9 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -118,7 +118,7 @@ void CellBarsChart::sync() {
   missing_->replace(missing);
   axisY_->setRange(floor, top);
   axisY_->applyNiceNumbers();
-  chart()->setTitle(tx(model_.empty() ? QStringLiteral(BMS_TR("Cell voltages")) : qs(telemetry::spreadText(b))));
+  chart()->setTitle(shown(model_.empty() ? link::Message(BMS_TR("Cell voltages")) : telemetry::spreadText(b)));
 }
 
 } // namespace bms::ui

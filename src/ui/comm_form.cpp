@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "link/port_settings.h"
 #include "link/message.h"
+#include "link/port_settings.h"
 
 namespace bms::ui {
 

@@ -5,9 +5,9 @@
 
 #include "app/dialogs.h"
 #include "link/colour.h"
+#include "link/message.h"
 #include "link/private_profile.h"
 #include "ui/main_form.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/battery_gauge_widget.h"
 #include "ui/lamp.h"
 #include "ui/qt_text.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

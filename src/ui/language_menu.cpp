@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "link/message.h"
 #include "link/private_profile.h"
 #include "ui/qt_text.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

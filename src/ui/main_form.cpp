@@ -23,6 +23,7 @@
 #include "app/app_texts.h"
 #include "app/edition.h"
 #include "app/window_placement.h"
+#include "link/message.h"
 #include "link/port_settings.h"
 #include "link/private_profile.h"
 #include "ui/about_box.h"
@@ -42,7 +43,6 @@
 #include "ui/tool_images.h"
 #include "ui/version_group.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -256,7 +256,7 @@ void MainForm::buildToolBar() {
   connect(static_cast<QToolButton*>(exit.widget), &QToolButton::clicked, this, &QWidget::close);
 
   toolBar_->addSeparator();
-  auto* addressLabel = new QLabel(QStringLiteral(" Address: "), toolBar_);
+  auto* addressLabel = new QLabel(QStringLiteral(BMS_TR(" Address: ")), toolBar_);
   toolBar_->addWidget(addressLabel);
   addressBox_ = new QComboBox(toolBar_);
   addressBox_->setObjectName(QStringLiteral("CB_ModuleAddr"));
@@ -292,7 +292,7 @@ void MainForm::buildToolBar() {
   toolBar_->addWidget(editionLabel_);
   toolBar_->addSeparator();
 
-  auto* hint = new QLabel(QStringLiteral(" Hint: "), toolBar_);
+  auto* hint = new QLabel(QStringLiteral(BMS_TR(" Hint: ")), toolBar_);
   hint->setObjectName(QStringLiteral("L_Hint"));
   toolBar_->addWidget(hint);
   statusLabel_ = new QLabel(toolBar_);
@@ -322,7 +322,7 @@ void MainForm::buildMenus() {
   bound_[idx(Control::CustomItem2)] = {item3U, nullptr};
   bound_[idx(Control::CustomItem3)] = {itemBms, nullptr};
 
-  QAction* convert = bar->addAction(QStringLiteral("Convert Version(&C) "));
+  QAction* convert = bar->addAction(QStringLiteral(BMS_TR("Convert Version(&C) ")));
   convert->setObjectName(QStringLiteral("M_ConvertEdition"));
   connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
   bound_[idx(Control::MConvertEdition)] = {convert, nullptr};

@@ -9,14 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/battery_gauge_widget.h"
+#include "ui/message_text.h"
 #include "ui/cell_bars_chart.h"
 #include "ui/lamp_groups.h"
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -52,6 +53,7 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
     statistics_[i] = new QLabel(statisticsBox);
     statistics_[i]->setObjectName(QStringLiteral("Statistic%1").arg(i));
     statistics_[i]->setTextFormat(Qt::PlainText);
+    statistics_[i]->setProperty(kOwnText, true); // a round trip in the window's language
     form->addRow(QString::fromLatin1(kStatisticNames[i]), statistics_[i]);
   }
 
@@ -94,11 +96,13 @@ ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
 
 void ModuleDetailDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) setWindowTitle(tx(model_.caption()));
+  if (event->type() != QEvent::LanguageChange) return;
+  setWindowTitle(shown(model_.caption()));
+  syncStatistics();
 }
 
 void ModuleDetailDialog::sync() {
-  setWindowTitle(tx(model_.caption()));
+  setWindowTitle(shown(model_.caption()));
   lamps_->show(model_.lamps(), model_.gauge());
   syncStatistics();
 }
@@ -109,7 +113,8 @@ void ModuleDetailDialog::syncStatistics() {
   statistics_[1]->setText(QString::number(s.answers));
   statistics_[2]->setText(QString::number(s.timeouts));
   statistics_[3]->setText(QString::number(s.badFrames));
-  statistics_[4]->setText(s.lastRoundTripMs ? QStringLiteral(BMS_TR("%1 ms")).arg(*s.lastRoundTripMs) : QStringLiteral("-"));
+  statistics_[4]->setText(s.lastRoundTripMs ? shown(link::Message(BMS_TR("%1 ms"), *s.lastRoundTripMs))
+                                            : QStringLiteral("-"));
 }
 
 } // namespace bms::ui

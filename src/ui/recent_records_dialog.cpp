@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/qt_text.h"
 #include "link/message.h"
+#include "ui/qt_text.h"
 
 namespace bms::ui {
 
@@ -26,7 +26,7 @@ RecentRecordsDialog::RecentRecordsDialog(device_records::AlarmHistory& history, 
   connect(ensure_, &QPushButton::clicked, this, &RecentRecordsDialog::ensure);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Get Current "), this));
+  row->addWidget(new QLabel(QStringLiteral(BMS_TR("Get Current ")), this));
   row->addWidget(number_);
   row->addWidget(new QLabel(QStringLiteral(BMS_TR("Records")), this));
   auto* layout = new QVBoxLayout(this);

@@ -6,9 +6,9 @@
 
 #include "ui/battery_picture.h"
 #include "ui/colour_legend.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 
@@ -68,7 +68,7 @@ void RunStatePage::changeEvent(QEvent* event) {
 void RunStatePage::syncTooltip(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
   picture(slot)->setProperty(kOwnText, true);
-  picture(slot)->setToolTip(tx(QStringLiteral(BMS_TR("Module %1: %2"))).arg(slot + 1).arg(tx(statistics_.tooltip(slot))));
+  picture(slot)->setToolTip(shown(link::Message(BMS_TR("Module %1: %2"), slot + 1, statistics_.tooltip(slot))));
 }
 
 } // namespace bms::ui

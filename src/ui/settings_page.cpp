@@ -1,6 +1,7 @@
 #include "ui/settings_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,13 +13,18 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "telemetry/line_speed_setting.h"
-#include "ui/qt_text.h"
 #include "link/message.h"
+#include "telemetry/line_speed_setting.h"
+#include "ui/message_text.h"
+#include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
 namespace {
+
+// "Module [n]" in the window's language.
+QString moduleCaption(int n) { return shown(link::Message(BMS_TR("Module [%1]"), n)); }
 
 QLineEdit* periodEdit(const QString& name, QWidget* parent) {
   auto* edit = new QLineEdit(QStringLiteral("1"), parent);
@@ -52,6 +58,12 @@ void showLines(QPlainTextEdit* view, const std::vector<std::string>& lines, std:
 
 } // namespace
 
+void SettingsPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  for (int n = 1; n <= kBoxes; ++n) boxes_[static_cast<std::size_t>(n - 1)]->setText(moduleCaption(n));
+}
+
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SettingsPanel"));
 
@@ -61,7 +73,8 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(6);
   for (int n = 1; n <= kBoxes; ++n) {
-    auto* box = new QCheckBox(QStringLiteral("Module [%1]").arg(n), modules);
+    auto* box = new QCheckBox(moduleCaption(n), modules);
+    box->setProperty(kOwnText, true); // changeEvent translates it
     box->setObjectName(QStringLiteral("Bat_Cell%1").arg(n));
     grid->addWidget(box, (n - 1) / kPerRow, (n - 1) % kPerRow);
     boxes_[static_cast<std::size_t>(n - 1)] = box;
@@ -78,7 +91,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   lineSpeed_->setObjectName(QStringLiteral("LineSpeed"));
   lineSpeed_->setToolTip(QStringLiteral(BMS_TR("Polls the modules back to back instead of one per More Module period")));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral(" More Module:"), multiPeriod_);
+  form->addRow(QStringLiteral(BMS_TR(" More Module:")), multiPeriod_);
   form->addRow(QStringLiteral(BMS_TR("Single Module:")), singlePeriod_);
   form->addRow(lineSpeed_);
   auto* periodRow = new QHBoxLayout(periods);

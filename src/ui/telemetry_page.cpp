@@ -10,13 +10,13 @@
 #include <algorithm>
 
 #include "app/view_state.h"
+#include "link/message.h"
 #include "ui/cell_bars_chart.h"
 #include "ui/colour_legend.h"
 #include "ui/lamp_groups.h"
 #include "ui/module_number_box.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

@@ -14,12 +14,12 @@
 
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
+#include "link/message.h"
 #include "trends/local_time.h"
 #include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/trend_chart_view.h"
 #include "ui/window_language.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

@@ -3,10 +3,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
-#include "link/message.h"
 
 namespace bms::ui {
 

@@ -1,6 +1,7 @@
-#include "link/message.h"
 
 #include <gtest/gtest.h>
+
+#include "link/message.h"
 
 namespace bms::link {
 namespace {
