@@ -55,7 +55,7 @@ void TextGrid::resize(int columns, int rows) {
     for (int c = 0; c < keepColumns; ++c)
       cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] =
           std::move(cells_[index(c, r)]);
-  std::map<std::size_t, Message> captions;
+  std::map<std::size_t, Message> captions; // none without columns: no cell held one
   for (auto& [at, caption] : captions_) {
     const int c = static_cast<int>(at % static_cast<std::size_t>(columns_));
     const int r = static_cast<int>(at / static_cast<std::size_t>(columns_));
