@@ -70,7 +70,7 @@ void BM_ParallelRoundOf64(benchmark::State& state) {
   // As bmsctl's line does: the port reads when an answer can be whole.
   port->setWantedBytes([&stack] { return stack.inbound.receiver().bytesToWhole(); });
   if (auto error = port->port().open(server.path(), kBaud)) {
-    state.SkipWithError(error->c_str());
+    state.SkipWithError(error->text().c_str());
   } else {
     stack.state.portOpen = true;
     bms::cli::PollPlan plan;
@@ -140,7 +140,7 @@ void BM_EventLoopReceiveOf64(benchmark::State& state) {
   port.onReceive = [&](std::span<const std::uint8_t> bytes) { receiver.receive(bytes, 0); };
   port.wantedBytes = [&] { return receiver.bytesToWhole(); };
   if (auto error = port.open(server.path(), kBaud)) {
-    state.SkipWithError(error->c_str());
+    state.SkipWithError(error->text().c_str());
   } else {
     double seconds = 0, cpu = 0;
     std::int64_t stored = 0;

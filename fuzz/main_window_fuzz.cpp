@@ -49,12 +49,12 @@ class InputDialogs : public app::Dialogs {
 public:
   InputDialogs(FuzzedDataProvider& in, fs::path folder) : in_(in), folder_(std::move(folder)) {}
 
-  bool askYesNo(const std::string&) override {
+  bool askYesNo(const bms::link::Message&) override {
     question();
     return in_.ConsumeBool();
   }
-  void inform(const std::string&) override { ++messages; } // posted by the window: allowed anywhere
-  std::optional<std::string> inputText(const std::string&, const std::string&, const std::string&) override {
+  void inform(const bms::link::Message&) override { ++messages; } // posted by the window: allowed anywhere
+  std::optional<std::string> inputText(const bms::link::Message&, const bms::link::Message&, const std::string&) override {
     question();
     switch (in_.ConsumeIntegralInRange(0, 2)) {
     case 0: return std::nullopt;
@@ -62,10 +62,10 @@ public:
     default: return in_.ConsumeRandomLengthString(12);
     }
   }
-  std::optional<fs::path> chooseOpenFile(const std::string&, const std::string&, const fs::path&) override {
+  std::optional<fs::path> chooseOpenFile(const bms::link::Message&, const bms::link::Message&, const fs::path&) override {
     return file();
   }
-  std::optional<fs::path> chooseSaveFile(const std::string&, const std::string&, const fs::path&) override {
+  std::optional<fs::path> chooseSaveFile(const bms::link::Message&, const bms::link::Message&, const fs::path&) override {
     return file();
   }
 
@@ -97,9 +97,9 @@ std::vector<sim::ModuleConfig> busOf(FuzzedDataProvider& in) {
 
 device_records::Prompts promptsOf(app::Dialogs& dialogs) {
   device_records::Prompts p;
-  p.askYesNo = [&dialogs](const std::string& q) { return dialogs.askYesNo(q); };
-  p.inform = [&dialogs](const std::string& m) { dialogs.inform(m); };
-  p.chooseSaveFile = [&dialogs](const std::string& t, const std::string& f, const fs::path& proposed) {
+  p.askYesNo = [&dialogs](const link::Message& q) { return dialogs.askYesNo(q); };
+  p.inform = [&dialogs](const link::Message& m) { dialogs.inform(m); };
+  p.chooseSaveFile = [&dialogs](const link::Message& t, const link::Message& f, const fs::path& proposed) {
     return dialogs.chooseSaveFile(t, f, proposed);
   };
   return p;

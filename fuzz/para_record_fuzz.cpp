@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace bms;
   const auto& path = fuzz::scratchFile("ParaRecord.dat");
   fuzz::writeFile(path, data, size);
-  const telemetry::Inform ignore = [](const std::string&) {};
+  const telemetry::Inform ignore = [](const link::Message&) {};
 
   telemetry::ModuleTable table;
   telemetry::PollFileImage expected = telemetry::pollFileImage(table);

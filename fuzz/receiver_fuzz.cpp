@@ -10,7 +10,7 @@ namespace {
 
 class NullPort : public bms::link::SerialPort {
 public:
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t>) override { return true; }
 };

@@ -13,16 +13,16 @@ namespace {
 
 class SilentDialogs : public bms::app::Dialogs {
 public:
-  bool askYesNo(const std::string&) override { return false; }
-  void inform(const std::string&) override {}
-  std::optional<std::string> inputText(const std::string&, const std::string&, const std::string&) override {
+  bool askYesNo(const bms::link::Message&) override { return false; }
+  void inform(const bms::link::Message&) override {}
+  std::optional<std::string> inputText(const bms::link::Message&, const bms::link::Message&, const std::string&) override {
     return std::nullopt;
   }
-  std::optional<std::filesystem::path> chooseOpenFile(const std::string&, const std::string&,
+  std::optional<std::filesystem::path> chooseOpenFile(const bms::link::Message&, const bms::link::Message&,
                                                       const std::filesystem::path&) override {
     return std::nullopt;
   }
-  std::optional<std::filesystem::path> chooseSaveFile(const std::string&, const std::string&,
+  std::optional<std::filesystem::path> chooseSaveFile(const bms::link::Message&, const bms::link::Message&,
                                                       const std::filesystem::path&) override {
     return std::nullopt;
   }

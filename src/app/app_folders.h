@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/message.h"
+
 namespace bms::app {
 
 namespace folder {
@@ -23,7 +25,7 @@ inline constexpr std::string_view kSerialData = "SerialData";
 inline constexpr std::string_view kInfo = "Info";
 inline constexpr std::string_view kBms = "BMS";
 inline constexpr std::string_view kAdc = "ADC";
-inline constexpr std::string_view kKb = "KB";
+inline constexpr std::string_view kKb = BMS_TR("KB");
 inline constexpr std::string_view kAlarmData = "Alarm_Data";
 inline constexpr std::string_view kAutoTsbsData = "AutoTSBS_Data";
 inline constexpr std::string_view kDataAccess = "DataAccess";

@@ -5,11 +5,13 @@
 #include <array>
 #include <string_view>
 
+#include "link/message.h"
+
 namespace bms::app {
 
 namespace text {
-inline constexpr std::string_view kTitle = "Orvan BMS Software";
-inline constexpr std::string_view kCopyright = "Copyright (C) 2017-2026 Orvan";
+inline constexpr std::string_view kTitle = BMS_TR("Orvan BMS Software");
+inline constexpr std::string_view kCopyright = BMS_TR("Copyright (C) 2017-2026 Orvan");
 
 struct AboutRow {
   std::string_view label;
@@ -17,23 +19,23 @@ struct AboutRow {
 };
 // The About box: four rows filled once when it is created, and its button.
 inline constexpr std::array<AboutRow, 4> kAbout = {{
-    {"Name:", kTitle},
-    {"Version:", " V1.0.7"}, // the leading blank is part of the value
-    {"Date:", "2017-07-01"},
-    {"Copyright:", kCopyright},
+    {BMS_TR("Name:"), kTitle},
+    {BMS_TR("Version:"), " V1.0.7"}, // the leading blank is part of the value
+    {BMS_TR("Date:"), "2017-07-01"},
+    {BMS_TR("Copyright:"), kCopyright},
 }};
-inline constexpr std::string_view kAboutConfirm = "Confirm";
+inline constexpr std::string_view kAboutConfirm = BMS_TR("Confirm");
 
 // Refusal of the edition and engineering switches while a polling check box is ticked.
-inline constexpr std::string_view kPollingOn = "Please turn off automatic query frist!";
+inline constexpr std::string_view kPollingOn = BMS_TR("Please turn off automatic query frist!");
 // Poll tick could not be created at start / its id was 0 at close.
-inline constexpr std::string_view kTickCreateFailed = "创建精确定时任务失败";
-inline constexpr std::string_view kTickDeleteFailed = "delete timer fail";
+inline constexpr std::string_view kTickCreateFailed = BMS_TR("创建精确定时任务失败");
+inline constexpr std::string_view kTickDeleteFailed = BMS_TR("delete timer fail");
 // Leaving parallel mode.
-inline constexpr std::string_view kDisconnectQuestion = "Does it disconnect other modules?";
+inline constexpr std::string_view kDisconnectQuestion = BMS_TR("Does it disconnect other modules?");
 // Engineering switch input box.
-inline constexpr std::string_view kPasswordCaption = "Convertion:";
-inline constexpr std::string_view kPasswordPrompt = "Input Password:";
+inline constexpr std::string_view kPasswordCaption = BMS_TR("Convertion:");
+inline constexpr std::string_view kPasswordPrompt = BMS_TR("Input Password:");
 } // namespace text
 
 // Status bar: panels of 450 and 200 pixels and the rest of the window less 700 (never negative);

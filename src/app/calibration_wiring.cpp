@@ -32,7 +32,7 @@ void CalibrationWiring::attach(link::Dispatcher& dispatcher, telemetry::Telemetr
     if (!points.problem()) return;
     link_.status.failure(*points.problem());
     // The status line is soon written over: the information log keeps what was wrong.
-    link_.info.note(*points.problem(), link::colour::kFailure);
+    link_.info.note(points.problem()->text(), link::colour::kFailure);
   };
   cal::loadFivePointReferences(grids, link::PrivateProfile(folders_.calibrationFile()));
 }

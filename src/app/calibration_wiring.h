@@ -19,6 +19,7 @@
 #include "calibration/current_calibration.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
+#include "link/message.h"
 #include "telemetry/telemetry_routing.h"
 
 namespace bms::app {
@@ -31,7 +32,7 @@ struct ReadCoefficients {
 };
 
 namespace calibration_text {
-inline constexpr std::string_view kBackupFailed = "Could not back up the coefficients to KB; nothing was written!";
+inline constexpr std::string_view kBackupFailed = BMS_TR("Could not back up the coefficients to KB; nothing was written!");
 } // namespace calibration_text
 
 class CalibrationWiring {

@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::app {
 
 class Dialogs {
@@ -21,20 +23,21 @@ public:
   virtual ~Dialogs() = default;
 
   // A question with Yes and No buttons; true for Yes.
-  virtual bool askYesNo(const std::string& question) = 0;
+  virtual bool askYesNo(const link::Message& question) = 0;
   // A message with an OK button; may be shown later (above).
-  virtual void inform(const std::string& message) = 0;
+  virtual void inform(const link::Message& message) = 0;
   // An input box; nothing when the user cancels.
-  virtual std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+  virtual std::optional<std::string> inputText(const link::Message& caption, const link::Message& prompt,
                                                const std::string& initial) = 0;
   // An input box that hides what is typed (a password); nothing when the user cancels.
-  virtual std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) {
+  virtual std::optional<std::string> inputSecret(const link::Message& caption, const link::Message& prompt) {
     return inputText(caption, prompt, "");
   }
-  // File dialogs starting in `folder`; `filter` as "Description|*.ext". Nothing when cancelled.
-  virtual std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
+  // File dialogs starting in `folder`; `filter` as "Description|*.ext" (translated whole, so that a
+  // translation keeps the patterns). Nothing when cancelled.
+  virtual std::optional<std::filesystem::path> chooseOpenFile(const link::Message& title, const link::Message& filter,
                                                               const std::filesystem::path& folder) = 0;
-  virtual std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,
+  virtual std::optional<std::filesystem::path> chooseSaveFile(const link::Message& title, const link::Message& filter,
                                                               const std::filesystem::path& folder) = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "link/file_read.h"
+#include "link/message.h"
 
 namespace bms::app {
 
@@ -23,12 +24,12 @@ bool EditionFile::exists() const {
 int EditionFile::read() const {
   if (!exists()) {
     std::ofstream create(path_, std::ios::binary); // empty; a folder that refuses it is no error here
-    dialogs_.inform(std::string(edition::kMissingForRead));
+    dialogs_.inform(edition::kMissingForRead);
     return edition::kBms;
   }
   const link::FileContent first = link::readFilePart(path_, 0, 1);
   if (!first.read()) {
-    dialogs_.inform(link::unusableFileText(path_, first.reason) + ": the BMS edition is used.");
+    dialogs_.inform(link::Message(BMS_TR("%1: the BMS edition is used."), link::unusableFileText(path_, first.reason)));
     return edition::kBms;
   }
   return first.bytes.empty() ? edition::kBms : static_cast<unsigned char>(first.bytes[0]);
@@ -37,13 +38,14 @@ int EditionFile::read() const {
 bool EditionFile::write(int edition) const {
   if (!exists()) {
     std::ofstream create(path_, std::ios::binary);
-    dialogs_.inform(std::string(edition::kMissingForWrite));
+    dialogs_.inform(edition::kMissingForWrite);
   }
   const auto byte = static_cast<std::uint8_t>(edition & 0xFF);
   const auto failure = exists() ? link::writeFilePart(path_, 0, std::span(&byte, 1))
-                                : std::optional<std::string>("it cannot be created");
+                                : std::optional<link::Message>(BMS_TR("it cannot be created"));
   if (!failure) return true;
-  dialogs_.inform(link::unwritableFileText(path_, *failure) + ": the edition is not kept for the next start.");
+  dialogs_.inform(link::Message(BMS_TR("%1: the edition is not kept for the next start."),
+                                link::unwritableFileText(path_, *failure)));
   return false;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/app_texts.h"
 #include "app/dialogs.h"
+#include "link/message.h"
 #include "link/status_line.h"
 
 namespace bms::app {
@@ -18,8 +19,8 @@ namespace edition {
 inline constexpr int k3U = 1;
 inline constexpr int kBms = 0;
 
-inline constexpr std::string_view kMissingForRead = "No Version.dat for read！"; // full-width mark
-inline constexpr std::string_view kMissingForWrite = "No Version.dat for write!";
+inline constexpr std::string_view kMissingForRead = BMS_TR("No Version.dat for read！"); // full-width mark
+inline constexpr std::string_view kMissingForWrite = BMS_TR("No Version.dat for write!");
 
 // Text of the edition label `Version1`: "3U", "BMS", nothing for any other value.
 std::optional<std::string_view> label(int edition);

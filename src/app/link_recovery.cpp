@@ -2,20 +2,20 @@
 
 namespace bms::app {
 
-void LinkRecovery::portLost(bool sessionWasOpen, int address, const std::string& reason) {
+void LinkRecovery::portLost(bool sessionWasOpen, int address, const link::Message& reason) {
   if (!enabled || !reopen) return;
   sessionWasOpen_ = sessionWasOpen;
   address_ = address;
   shownSecond_ = -1;
   refusal_.clear();
   schedule_.begin(clock_.monotonicMs());
-  link_.info.note("Link to " + link_.session.settings.portName + " lost (" + reason + "); reconnecting", link::colour::kFailure);
+  link_.info.note("Link to " + link_.session.settings.portName + " lost (" + reason.text() + "); reconnecting", link::colour::kFailure);
 }
 
 void LinkRecovery::stop() {
   if (!schedule_.active()) return;
   schedule_.stop();
-  link_.status.failure("Reconnecting to " + link_.session.settings.portName + " stopped");
+  link_.status.failure(link::Message(BMS_TR("Reconnecting to %1 stopped"), link_.session.settings.portName));
   link_.info.note("Reconnecting to " + link_.session.settings.portName + " stopped by the user", link::colour::kFailure);
 }
 
@@ -54,7 +54,7 @@ void LinkRecovery::showCount() {
   const std::int64_t second = schedule_.downMs(clock_.monotonicMs()) / 1000;
   if (second == shownSecond_) return;
   shownSecond_ = second;
-  link_.status.failure("Reconnecting to " + link_.session.settings.portName + "... " + std::to_string(second) + " s");
+  link_.status.failure(link::Message(BMS_TR("Reconnecting to %1... %2 s"), link_.session.settings.portName, second));
 }
 
 } // namespace bms::app

@@ -25,12 +25,12 @@ public:
   bool enabled = true;
   // Opens the same adapter again with the same settings (the session's openPort, finding the
   // adapter under its new name); an error text while it is not back.
-  std::function<std::optional<std::string>()> reopen;
+  std::function<std::optional<link::Message>()> reopen;
   // The names of what runs now, for the log line ("parallel polling", ...).
   std::function<std::vector<std::string>()> running;
 
   // After the session has reported the port lost: `sessionWasOpen` and `address` as they were before.
-  void portLost(bool sessionWasOpen, int address, const std::string& reason);
+  void portLost(bool sessionWasOpen, int address, const link::Message& reason);
   // From the poll tick: a try when one is due, and the status line's count.
   void tick();
   // The user stops trying (the tool-bar port button).

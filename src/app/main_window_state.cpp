@@ -45,7 +45,7 @@ void MainWindowState::startUp() {
 
   diskKeeping_ = std::make_unique<DiskKeeping>(folders_.application(), link::readRetention(settings), clock_);
   diskKeeping_->note = [this](const std::string& line) { link_.info.note(line, link::colour::kFailure); };
-  diskKeeping_->warn = [this](const std::string& text) { dialogs_.inform(text); };
+  diskKeeping_->warn = [this](const std::string& text) { dialogs_.inform(link::Message::value(text)); };
   diskKeeping_->capture = [this] { return hooks.capturePath ? hooks.capturePath() : std::nullopt; };
   diskKeeping_->start();
 
@@ -58,7 +58,7 @@ void MainWindowState::startUp() {
   edition_.load();
 
   pollTickId = hooks.startPollTick ? hooks.startPollTick() : 0;
-  if (pollTickId == 0) dialogs_.inform(std::string(text::kTickCreateFailed));
+  if (pollTickId == 0) dialogs_.inform(text::kTickCreateFailed);
 }
 
 void MainWindowState::pollTick() {
@@ -92,15 +92,15 @@ WindowFacts MainWindowState::windowFacts(LineCondition line, std::string replayR
 
 void MainWindowState::endOfReplay() {
   if (!replaying()) return;
-  const std::string message = status_text::fill(status_text::kReplayEnded, {replayFile(link_.session.settings.portName)});
+  const link::Message message(status_text::kReplayEnded, replayFile(link_.session.settings.portName));
   const auto& table = telemetry_.table;
   if (polling.allQuery) {
-    telemetry_.runState.endOfReplay(message, table.responseReceived);
+    telemetry_.runState.endOfReplay(message.text(), table.responseReceived);
     telemetry_.setParallelPolling(false);
   }
   if (polling.cycQuery) telemetry_.setCyclicQuery(false);
   link_.status.success(message);
-  link_.info.note(message, link::colour::kSuccess);
+  link_.info.note(message.text(), link::colour::kSuccess);
 }
 
 bool MainWindowState::toggleSingleParallel() {
@@ -119,7 +119,7 @@ bool MainWindowState::toParallel() {
 
 bool MainWindowState::backToSingle() {
   if (!parallel_) return false;
-  if (!dialogs_.askYesNo(std::string(text::kDisconnectQuestion))) return false;
+  if (!dialogs_.askYesNo(text::kDisconnectQuestion)) return false;
   parallel_ = false;
   link_.state.sessionOpen = false;
   link_.session.setLoginButton(link::Session::loginFace());
@@ -133,7 +133,7 @@ bool MainWindowState::toggleEngineering() {
     link_.status.failure(text::kPollingOn);
     return false;
   }
-  const auto typed = dialogs_.inputSecret(std::string(text::kPasswordCaption), std::string(text::kPasswordPrompt));
+  const auto typed = dialogs_.inputSecret(text::kPasswordCaption, text::kPasswordPrompt);
   if (!typed) return false;
   if (*typed != engineering::password(link::PrivateProfile(folders_.settingsFile()))) return false;
   engineering_ = !engineering_;
@@ -148,7 +148,7 @@ bool MainWindowState::selectEdition(int edition) { return edition_.select(editio
 
 void MainWindowState::report(int number) {
   const std::string line = "【" + link::timeText(clock_.now()) + "】  " + std::to_string(number);
-  link_.status.show(link::colour::kGreen, line);
+  link_.status.show(link::colour::kGreen, link::Message::value(line));
   externalInfo_.add(line, link::colour::kGreen);
 }
 
@@ -157,7 +157,7 @@ void MainWindowState::close() {
     if (hooks.stopPollTick) hooks.stopPollTick(pollTickId);
     pollTickId = 0;
   } else {
-    dialogs_.inform(std::string(text::kTickDeleteFailed));
+    dialogs_.inform(text::kTickDeleteFailed);
   }
 
   port_.close();

@@ -5,9 +5,11 @@
 
 #include <string_view>
 
+#include "link/message.h"
+
 namespace bms::app {
 
-inline constexpr std::string_view kInputNumeric = "Please input numeric!";
+inline constexpr std::string_view kInputNumeric = BMS_TR("Please input numeric!");
 
 enum class PeriodKey { Pass, Drop, DropAndWarn };
 

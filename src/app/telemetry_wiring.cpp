@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "app/main_window_state.h"
+#include "link/message.h"
 #include "telemetry/line_speed_setting.h"
 #include "link/result_code.h"
 
 namespace bms::app {
 
-std::string polling_hint::saved(int modules) {
-  return std::to_string(modules) + (modules == 1 ? " module" : " modules") + " saved for polling.";
+link::Message polling_hint::saved(int modules) {
+  return link::Message(modules == 1 ? BMS_TR("%1 module saved for polling.") : BMS_TR("%1 modules saved for polling."),
+                       modules);
 }
 
 std::string polling_hint::plainAnswer(int module) {
@@ -81,7 +83,7 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
   addressing.tickBox = [this](int box) {
     if (box >= 1 && box <= telemetry::ParallelSettings::kBoxes) settings.boxes[static_cast<std::size_t>(box - 1)] = true;
   };
-  addressing.onFinished = [this](const std::string& message) {
+  addressing.onFinished = [this](const link::Message& message) {
     foundModules = addressing.found();
     // The boxes are ticked, the table is not: polling needs the selection saved first.
     if (foundModules > 0) link_.status.success(polling_hint::kSaveFound);
@@ -90,7 +92,7 @@ TelemetryWiring::TelemetryWiring(link::LinkStack& link, const link::Clock& clock
 }
 
 telemetry::Inform TelemetryWiring::inform() {
-  return [this](const std::string& message) { dialogs_.inform(message); };
+  return [this](const link::Message& message) { dialogs_.inform(message); };
 }
 
 void TelemetryWiring::loadPollSettings() {
@@ -164,7 +166,7 @@ bool TelemetryWiring::setParallelPolling(bool ticked) {
   // open, and nothing may be polled before Yes.
   syncInputs();
   const auto changes =
-      scheduler.setParallelPolling(ticked, [this](const std::string& question) { return dialogs_.askYesNo(question); });
+      scheduler.setParallelPolling(ticked, [this](const link::Message& question) { return dialogs_.askYesNo(question); });
   polling_.allQuery = scheduler.inputs.allQuery;
   apply(changes);
   pacer.reset();
@@ -215,11 +217,12 @@ void TelemetryWiring::setLineSpeed(bool on) {
   link::PrivateProfile stored(settingsFile_);
   telemetry::writeLineSpeed(stored, on);
   if (!stored.save())
-    dialogs_.inform("Fail to write " + settingsFile_.filename().string() + ": the line-speed setting is not kept.");
+    dialogs_.inform(
+        link::Message(BMS_TR("Fail to write %1: the line-speed setting is not kept."), settingsFile_.filename().string()));
 }
 
 bool TelemetryWiring::startAutoAddressing() {
-  return addressing.start([this](const std::string& question) { return dialogs_.askYesNo(question); });
+  return addressing.start([this](const link::Message& question) { return dialogs_.askYesNo(question); });
 }
 
 bool TelemetryWiring::showDetail(int slot) {

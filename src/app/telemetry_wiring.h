@@ -16,6 +16,7 @@
 #include "app/view_state.h"
 #include "link/clock.h"
 #include "link/link_stack.h"
+#include "link/message.h"
 #include "telemetry/auto_addressing.h"
 #include "telemetry/cell_bars.h"
 #include "telemetry/link_statistics.h"
@@ -37,14 +38,14 @@ struct PollCounters;
 // What the status line tells a user whose parallel polling cannot work yet.
 namespace polling_hint {
 inline constexpr std::string_view kLogIn =
-    "Not logged in, so the modules' answers are refused: log in on the selected address before switching to "
-    "parallel mode, or run Auto GetAddress first.";
+    BMS_TR("Not logged in, so the modules' answers are refused: log in on the selected address before switching to "
+           "parallel mode, or run Auto GetAddress first.");
 inline constexpr std::string_view kNothingToPoll =
-    "No module to poll: untick Execute, tick the modules on Parameter Setting (or run Auto GetAddress) and save "
-    "them with Confirm.";
-inline constexpr std::string_view kSaveFound = "Save the ticked modules with Confirm, then tick Execute to poll them.";
+    BMS_TR("No module to poll: untick Execute, tick the modules on Parameter Setting (or run Auto GetAddress) and save "
+           "them with Confirm.");
+inline constexpr std::string_view kSaveFound = BMS_TR("Save the ticked modules with Confirm, then tick Execute to poll them.");
 // "3 modules saved for polling."
-std::string saved(int modules);
+link::Message saved(int modules);
 // Once a polling run, in the information log, for the first module that answers without its serial number.
 std::string plainAnswer(int module);
 } // namespace polling_hint

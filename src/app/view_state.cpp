@@ -1,5 +1,7 @@
 #include "app/view_state.h"
 
+#include "link/message.h"
+
 namespace bms::app {
 
 namespace {
@@ -10,17 +12,17 @@ struct PageText {
 };
 
 constexpr std::array<PageText, kPageCount> kPageTexts = {{
-    {"TS_RunState", " Run State "},
-    {"TS_BusOverview", " Bus Overview "},
-    {"TS_TSBS", " TSBS Query "},
-    {"TS_Trends", " Trends "},
-    {"TS_PraSet", " Parameter Setting "},
-    {"TS_Adjust", " Calibrate Module "},
-    {"TS_Info", " Information "},
-    {"TS_AutoQuery", " Auto Query "},
-    {"TS_TADC", " ADC Parameter "},
-    {"TS_HisAlarm", " History Alarm "},
-    {"TS_Monitor", " System Monitor "},
+    {"TS_RunState", BMS_TR(" Run State ")},
+    {"TS_BusOverview", BMS_TR(" Bus Overview ")},
+    {"TS_TSBS", BMS_TR(" TSBS Query ")},
+    {"TS_Trends", BMS_TR(" Trends ")},
+    {"TS_PraSet", BMS_TR(" Parameter Setting ")},
+    {"TS_Adjust", BMS_TR(" Calibrate Module ")},
+    {"TS_Info", BMS_TR(" Information ")},
+    {"TS_AutoQuery", BMS_TR(" Auto Query ")},
+    {"TS_TADC", BMS_TR(" ADC Parameter ")},
+    {"TS_HisAlarm", BMS_TR(" History Alarm ")},
+    {"TS_Monitor", BMS_TR(" System Monitor ")},
 }};
 
 // In the order of Control.

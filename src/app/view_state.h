@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/message.h"
 #include "link/session.h"
 
 namespace bms::app {
@@ -92,8 +93,8 @@ public:
 
   bool operator==(const ViewState&) const = default;
 
-  static link::ButtonFace moduleFace() { return {"Module", 6}; }
-  static link::ButtonFace noModuleFace() { return {"NoModule", 11}; }
+  static link::ButtonFace moduleFace() { return {BMS_TR("Module"), 6}; }
+  static link::ButtonFace noModuleFace() { return {BMS_TR("NoModule"), 11}; }
 
 private:
   template <typename E> static constexpr std::size_t index(E e) { return static_cast<std::size_t>(e); }

@@ -7,21 +7,6 @@
 
 namespace bms::app {
 
-std::string status_text::fill(std::string_view pattern, std::initializer_list<std::string_view> parts) {
-  std::string out;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9') {
-      const auto n = static_cast<std::size_t>(pattern[i + 1] - '1');
-      if (n < parts.size()) out += *(parts.begin() + n);
-      ++i;
-      continue;
-    }
-    out += c;
-  }
-  return out;
-}
-
 std::string status_text::seconds(std::int64_t ms) {
   char text[32];
   if (ms >= 10000)
@@ -55,24 +40,24 @@ WindowStatus windowStatus(const WindowFacts& f) {
   const std::string baud = std::to_string(f.baud);
   if (isReplay(f.port) && f.line == LineCondition::Open) {
     const std::string file = replayFile(f.port);
-    s.line = f.replayEnded ? fill(kReplayEnded, {file}) : fill(kReplayShort, {file});
-    s.banner = fill(kReplay, {file, f.replayRecorded});
+    s.line = link::Message(f.replayEnded ? kReplayEnded : kReplayShort, file);
+    s.banner = link::Message(kReplay, file, f.replayRecorded);
   } else {
     const std::string port = isReplay(f.port) ? replayFile(f.port) : f.port;
     const std::string_view pattern =
         f.line == LineCondition::Open ? kOpen : f.line == LineCondition::Reconnecting ? kReconnecting : kClosed;
-    s.line = fill(pattern, {port, baud});
+    s.line = link::Message(pattern, port, baud);
   }
   if (!f.parallel)
-    s.mode = std::string(kSingle);
+    s.mode = kSingle;
   else if (f.lineSpeed)
-    s.mode = std::string(kParallelLineSpeed);
+    s.mode = kParallelLineSpeed;
   else
-    s.mode = fill(kParallelPeriod, {std::to_string(f.multiPeriod)});
+    s.mode = link::Message(kParallelPeriod, f.multiPeriod);
   if (f.parallel && f.polling && f.round)
-    s.round = fill(kRound, {seconds(f.round->ms), std::to_string(f.round->answered), std::to_string(f.round->polled)});
+    s.round = link::Message(kRound, seconds(f.round->ms), f.round->answered, f.round->polled);
   if (f.recordingFile)
-    s.recording = fill(kRecording, {std::filesystem::path(*f.recordingFile).filename().string(), size(f.recordedBytes)});
+    s.recording = link::Message(kRecording, std::filesystem::path(*f.recordingFile).filename().string(), size(f.recordedBytes));
   return s;
 }
 

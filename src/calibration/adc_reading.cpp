@@ -2,6 +2,7 @@
 
 #include "link/frame.h"
 #include "link/little_endian.h"
+#include "link/message.h"
 #include "link/private_profile.h"
 
 namespace bms::calibration {
@@ -29,22 +30,22 @@ std::array<std::uint16_t, 27> adcCounts(const AdcRecord& r) {
 }
 
 AdcGrids::AdcGrids() : voltage(10, 4), current(3, 2), temperature(9, 2) {
-  voltage.setCell(0, 0, "ITEMS IN SAMPLE");
-  voltage.setCell(1, 0, "VOLT IN PORT");
-  voltage.setCell(0, 1, "VALUE IN SAMPLE");
-  voltage.setCell(0, 2, "ITEMS IN SAMPLE");
-  voltage.setCell(0, 3, "VALUE IN SAMPLE");
+  voltage.setCell(0, 0, BMS_TR("ITEMS IN SAMPLE"));
+  voltage.setCell(1, 0, BMS_TR("VOLT IN PORT"));
+  voltage.setCell(0, 1, BMS_TR("VALUE IN SAMPLE"));
+  voltage.setCell(0, 2, BMS_TR("ITEMS IN SAMPLE"));
+  voltage.setCell(0, 3, BMS_TR("VALUE IN SAMPLE"));
   for (int i = 1; i <= 8; ++i) {
-    voltage.setCell(i + 1, 0, "CELL [" + std::to_string(i) + "]  VOLT");
-    voltage.setCell(i + 1, 2, "CELL [" + std::to_string(i + 8) + "]  VOLT");
-    temperature.setCell(i, 0, "CELL [" + std::to_string(i) + "]  TEMP.");
+    voltage.setCaption(i + 1, 0, link::Message(BMS_TR("CELL [%1]  VOLT"), i));
+    voltage.setCaption(i + 1, 2, link::Message(BMS_TR("CELL [%1]  VOLT"), i + 8));
+    temperature.setCaption(i, 0, link::Message(BMS_TR("CELL [%1]  TEMP."), i));
   }
-  current.setCell(0, 0, "ITEMS IN SAMPLE");
-  current.setCell(1, 0, "CHG.CURRENT");
-  current.setCell(2, 0, "DISCHG.CURRENT");
-  current.setCell(0, 1, "VALUE IN SAMPLE");
-  temperature.setCell(0, 0, "ITEMS IN SAMPLE");
-  temperature.setCell(0, 1, "VALUE IN SAMPLE");
+  current.setCell(0, 0, BMS_TR("ITEMS IN SAMPLE"));
+  current.setCell(1, 0, BMS_TR("CHG.CURRENT"));
+  current.setCell(2, 0, BMS_TR("DISCHG.CURRENT"));
+  current.setCell(0, 1, BMS_TR("VALUE IN SAMPLE"));
+  temperature.setCell(0, 0, BMS_TR("ITEMS IN SAMPLE"));
+  temperature.setCell(0, 1, BMS_TR("VALUE IN SAMPLE"));
 }
 
 void showAdc(AdcGrids& g, const AdcRecord& r) {

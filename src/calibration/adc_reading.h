@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "link/clock.h"
+#include "link/message.h"
 #include "link/text_grid.h"
 
 namespace bms::calibration {
@@ -41,8 +42,8 @@ void showAdc(AdcGrids& grids, const AdcRecord& record);
 std::array<long long, 27> countsFromGrids(const AdcGrids& grids);
 
 namespace message {
-inline constexpr std::string_view kAdcLogOpenFailed = "打开数据记录文件出错！";
-inline constexpr std::string_view kAdcLogCreateFailed = "创建ADC记录文件出错！";
+inline constexpr std::string_view kAdcLogOpenFailed = BMS_TR("打开数据记录文件出错！");
+inline constexpr std::string_view kAdcLogCreateFailed = BMS_TR("创建ADC记录文件出错！");
 } // namespace message
 
 // "2013-05-07ADC.csv".

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "link/message.h"
 #include "link/private_profile.h"
 
 namespace bms::calibration {
@@ -45,25 +46,27 @@ void setNumber(link::TextGrid& grid, int column, int r, long long value) {
 } // namespace
 
 CalibrationGrids::CalibrationGrids() : voltage(5, 18), sixPoint(3, 21), fivePoint(3, 15) {
-  const std::array<const char*, 5> voltageHeader = {"TYPE", "VALUE IN FACT", "VALUE IN SAMPLE", "SEND VALUE OF K",
-                                                    "LOAD VALUE OF K"};
+  const std::array<const char*, 5> voltageHeader = {BMS_TR("TYPE"), BMS_TR("VALUE IN FACT"), BMS_TR("VALUE IN SAMPLE"), BMS_TR("SEND VALUE OF K"),
+                                                    BMS_TR("LOAD VALUE OF K")};
   for (int c = 0; c < 5; ++c) voltage.setCell(c, 0, voltageHeader[static_cast<std::size_t>(c)]);
-  voltage.setCell(0, 1, "PACK  VOLT");
-  for (int cell = 1; cell <= 16; ++cell) voltage.setCell(0, cell + 1, "CELL [" + std::to_string(cell) + "]");
+  voltage.setCell(0, 1, BMS_TR("PACK  VOLT"));
+  for (int cell = 1; cell <= 16; ++cell) voltage.setCaption(0, cell + 1, link::Message(BMS_TR("CELL [%1]"), cell));
 
-  sixPoint.setCell(0, 0, "TYPE");
-  sixPoint.setCell(1, 0, "CHG.CURRENT");
-  sixPoint.setCell(2, 0, "DISCHG.CURRENT");
+  sixPoint.setCell(0, 0, BMS_TR("TYPE"));
+  sixPoint.setCell(1, 0, BMS_TR("CHG.CURRENT"));
+  sixPoint.setCell(2, 0, BMS_TR("DISCHG.CURRENT"));
   for (int p = 1; p <= 6; ++p) {
-    const std::string name = (p <= 2 ? "Small CURRENT [" : "CURRENT [") + std::to_string(p) + "]";
-    sixPoint.setCell(0, 2 * p - 1, name + " IN FACT");
-    sixPoint.setCell(0, 2 * p, name + " IN SAMPLE");
+    const bool small = p <= 2;
+    sixPoint.setCaption(0, 2 * p - 1,
+                        link::Message(small ? BMS_TR("Small CURRENT [%1] IN FACT") : BMS_TR("CURRENT [%1] IN FACT"), p));
+    sixPoint.setCaption(0, 2 * p,
+                        link::Message(small ? BMS_TR("Small CURRENT [%1] IN SAMPLE") : BMS_TR("CURRENT [%1] IN SAMPLE"), p));
   }
-  const std::array<const char*, 4> names = {"K", "B", "SK", "SB"};
-  for (int i = 0; i < 4; ++i) {
-    sixPoint.setCell(0, 13 + 2 * i, std::string("SEND VALUE OF ") + names[static_cast<std::size_t>(i)]);
-    sixPoint.setCell(0, 14 + 2 * i, std::string("LOAD VALUE OF ") + names[static_cast<std::size_t>(i)]);
-  }
+  const std::array<const char*, 8> sendAndLoad = {BMS_TR("SEND VALUE OF K"),  BMS_TR("LOAD VALUE OF K"),
+                                                  BMS_TR("SEND VALUE OF B"),  BMS_TR("LOAD VALUE OF B"),
+                                                  BMS_TR("SEND VALUE OF SK"), BMS_TR("LOAD VALUE OF SK"),
+                                                  BMS_TR("SEND VALUE OF SB"), BMS_TR("LOAD VALUE OF SB")};
+  for (int i = 0; i < 8; ++i) sixPoint.setCell(0, 13 + i, sendAndLoad[static_cast<std::size_t>(i)]);
 }
 
 void showBlock(CalibrationGrids& grids, const CoefficientBlock& block, Layout layout) {

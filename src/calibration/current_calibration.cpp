@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::calibration {
 
 namespace {
@@ -37,7 +39,7 @@ void loadColumnPoints(link::TextGrid& grid, const link::PrivateProfile& settings
                       int firstKey, int count, long long fallBack) {
   for (int i = 0; i < count; ++i) {
     const std::string number = std::to_string(firstKey + i);
-    grid.setCell(kChargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, "Charge" + number, fallBack)));
+    grid.setCell(kChargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, BMS_TR("Charge") + number, fallBack)));
     grid.setCell(kDischargeColumn, 2 * i + 1, std::to_string(settings.readInt(section, "DisCharge" + number, fallBack)));
   }
 }
@@ -85,15 +87,16 @@ CurrentFitResult computeCurrentCoefficients(CalibrationGrids& grids, int layoutF
   return result;
 }
 
-std::string deviationText(const DirectionResult& result) {
+link::Message deviationText(const DirectionResult& result) {
   if (!result.main) return {};
   auto mA = [](double v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f mA", v);
     return std::string(text);
   };
-  if (!result.second) return "max. deviation " + mA(result.main->largestDeviation);
-  return "max. deviation K/B " + mA(result.main->largestDeviation) + ", SK/SB " + mA(result.second->largestDeviation);
+  if (!result.second) return link::Message(BMS_TR("max. deviation %1"), mA(result.main->largestDeviation));
+  return link::Message(BMS_TR("max. deviation K/B %1, SK/SB %2"), mA(result.main->largestDeviation),
+                       mA(result.second->largestDeviation));
 }
 
 void loadFivePointReferences(CalibrationGrids& grids, const link::PrivateProfile& settings) {

@@ -10,6 +10,7 @@
 
 #include "calibration/calibration_grids.h"
 #include "calibration/current_fit.h"
+#include "link/message.h"
 #include "link/private_profile.h"
 #include "link/status_line.h"
 #include "telemetry/telemetry_record.h"
@@ -17,10 +18,10 @@
 namespace bms::calibration {
 
 namespace message {
-inline constexpr std::string_view kChargeFitted = "Succeed to calacute KB of current in charge!";
-inline constexpr std::string_view kChargeFailed = "Fail to calacute KB of current in charge!";
-inline constexpr std::string_view kDischargeFitted = "Succeed to calacute KB of current in discharge!";
-inline constexpr std::string_view kDischargeFailed = "Fail to calacute KB of current in discharge!";
+inline constexpr std::string_view kChargeFitted = BMS_TR("Succeed to calacute KB of current in charge!");
+inline constexpr std::string_view kChargeFailed = BMS_TR("Fail to calacute KB of current in charge!");
+inline constexpr std::string_view kDischargeFitted = BMS_TR("Succeed to calacute KB of current in discharge!");
+inline constexpr std::string_view kDischargeFailed = BMS_TR("Fail to calacute KB of current in discharge!");
 } // namespace message
 
 // The current sample: the point counter advances (1..6 six-point, 1..5 five-point, wrapping; one
@@ -48,7 +49,7 @@ struct CurrentFitResult {
 // The largest deviations of a direction's fit for display beside its values, in mA with one
 // decimal: "max. deviation 12.3 mA" (five-point), "max. deviation K/B 12.3 mA, SK/SB 0.4 mA"
 // (six-point with a second line); empty when the fit failed.
-std::string deviationText(const DirectionResult& result);
+link::Message deviationText(const DirectionResult& result); // empty without a result
 
 // B_CalcCKB: fits both directions of the layout's grid and writes the to-write rows (K × 10000 and
 // B truncated toward zero; the discharge offsets negated first; six-point also SK and SB when

@@ -11,6 +11,7 @@
 
 #include "calibration/coefficient_block.h"
 #include "link/clock.h"
+#include "link/message.h"
 
 namespace bms::calibration {
 
@@ -18,9 +19,9 @@ namespace message {
 struct KbFileMessages {
   std::string_view loaded, loadFailed, saved, saveFailed;
 };
-inline constexpr KbFileMessages kSixPointFile{"导入KB参数成功!", "导入KB参数失败!", "保存KB参数成功!", "保存KB参数出错!"};
-inline constexpr KbFileMessages kFivePointFile{"Succeed to load KB!", "Fail to load KB!", "Succeed to save KB!",
-                                               "Fail to save KB!"};
+inline constexpr KbFileMessages kSixPointFile{BMS_TR("导入KB参数成功!"), BMS_TR("导入KB参数失败!"), BMS_TR("保存KB参数成功!"), BMS_TR("保存KB参数出错!")};
+inline constexpr KbFileMessages kFivePointFile{BMS_TR("Succeed to load KB!"), BMS_TR("Fail to load KB!"), BMS_TR("Succeed to save KB!"),
+                                               BMS_TR("Fail to save KB!")};
 inline const KbFileMessages& kbFile(Layout layout) {
   return layout == Layout::SixPoint ? kSixPointFile : kFivePointFile;
 }

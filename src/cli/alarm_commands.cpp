@@ -83,9 +83,9 @@ int alarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
 
   std::optional<std::string> refusal;
   device_records::Prompts prompts;
-  prompts.askYesNo = [](const std::string&) { return true; }; // running the command is the answer
-  prompts.inform = [&](const std::string& m) { refusal = m; };
-  prompts.chooseSaveFile = [&](const std::string&, const std::string&, const std::filesystem::path&) {
+  prompts.askYesNo = [](const link::Message&) { return true; }; // running the command is the answer
+  prompts.inform = [&](const link::Message& m) { refusal = m.text(); };
+  prompts.chooseSaveFile = [&](const link::Message&, const link::Message&, const std::filesystem::path&) {
     return std::optional<std::filesystem::path>(std::filesystem::path(*a.option("save")));
   };
   device_records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
@@ -129,7 +129,7 @@ int eraseAlarmsCommand(const Arguments& a, std::ostream& out, std::ostream& err)
     if (frame.size() > 4 && frame[4] == link::cmd::kEraseAlarmsReply) result = r;
   };
   device_records::Prompts prompts;
-  prompts.askYesNo = [](const std::string&) { return true; }; // --yes
+  prompts.askYesNo = [](const link::Message&) { return true; }; // --yes
   device_records::AlarmHistory history(line.stack(), line.clock(), {}, prompts);
   history.erase();
   const bool answered = line.waitFor([&] { return result.has_value(); }, 1000);

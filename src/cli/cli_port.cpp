@@ -20,8 +20,8 @@ class DevicePort : public CliPort {
 public:
   DevicePort(std::string name, const LineOptions& options)
       : name_(std::move(name)), reconnectSeconds_(options.reconnectSeconds), note_(options.note), opener_(*this) {
-    port_.onLost = [this](const std::string& reason) {
-      if (lost_.empty()) lost_ = reason;
+    port_.onLost = [this](const link::Message& reason) {
+      if (lost_.empty()) lost_ = reason.text();
     };
     port_.onNote = options.adapterNote;
   }
@@ -49,7 +49,7 @@ private:
   // The port as the link stack opens it: the baud rate and the adapter are noted for a reopen.
   struct Opener : link::SerialPort {
     explicit Opener(DevicePort& device) : device(device) {}
-    std::optional<std::string> open(const std::string& name, int baud) override {
+    std::optional<link::Message> open(const std::string& name, int baud) override {
       device.baud_ = baud;
       auto error = device.port_.open(name, baud);
       if (!error) device.identity_ = serial::identifyAdapter(name);

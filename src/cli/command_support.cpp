@@ -101,7 +101,7 @@ OpenLine::OpenLine(const Arguments& a, const std::string& command, std::ostream&
     disk_->warn = [&err](const std::string& text) { err << "bmsctl: " << text << "\n" << std::flush; };
     disk_->capture = [this] { return port_->tap().capturePath(); };
   }
-  if (auto error = stack_->session.openPort()) throw UsageError(*error);
+  if (auto error = stack_->session.openPort()) throw UsageError(error->text());
   if (const auto file = a.option("capture")) {
     long long rotateKB = kDefaultRotateKB;
     if (const auto dir = a.option("data-dir"))

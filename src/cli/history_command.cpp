@@ -95,7 +95,7 @@ int historyCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     const std::filesystem::path settingsFile = std::filesystem::path(*dir) / "ParaSeting.ini";
     const link::PrivateProfile profile(settingsFile);
     // A settings file that cannot be read names no server: say why rather than that none is set.
-    if (profile.problem()) throw UsageError("no database server: " + *profile.problem());
+    if (profile.problem()) throw UsageError("no database server: " + profile.problem()->text());
     const fleet::ServerSettings settings = fleet::readServerSettings(profile);
     if (!settings.enabled()) throw UsageError("no database server in [Database] of " + settingsFile.string());
     error = fleet::readServerHistory(settings, query, a.option("station").value_or(""), std::ref(print));

@@ -71,7 +71,7 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
   // Answers with the serial number pass the receiver only within a session; the modules answer the
   // query without a login, so the flag is set here as the single-module query sets it.
   stack.state.sessionOpen = true;
-  scheduler.setParallelPolling(true, [](const std::string&) { return true; });
+  scheduler.setParallelPolling(true, [](const link::Message&) { return true; });
   scheduler.inputs.allQuery = !backToBack;
 
   const std::int64_t startMs = clock.monotonicMs();

@@ -45,7 +45,7 @@ int serverInitCommand(const Arguments& a, std::ostream& out, std::ostream& err) 
   if (!dir) throw UsageError("server-init needs --data-dir DIR (whose ParaSeting.ini names the server)");
   const std::filesystem::path settingsFile = std::filesystem::path(*dir) / "ParaSeting.ini";
   const link::PrivateProfile profile(settingsFile);
-  if (profile.problem()) throw UsageError("no database server: " + *profile.problem());
+  if (profile.problem()) throw UsageError("no database server: " + profile.problem()->text());
   fleet::ServerSettings settings = fleet::readServerSettings(profile);
   if (!settings.enabled()) throw UsageError("no database server in [Database] of " + settingsFile.string());
   if (const auto user = a.option("user")) settings.user = *user;

@@ -205,7 +205,7 @@ int scanCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   telemetry::AutoAddressing addressing(stack.state, stack.session);
   addressing.answerTimeoutMs = timeoutMs;
   stack.inbound.onFrame = [&](std::span<const std::uint8_t> frame, int result) { addressing.onFrame(frame, result); };
-  addressing.start([](const std::string&) { return true; });
+  addressing.start([](const link::Message&) { return true; });
   while (addressing.running()) {
     addressing.tick(line.clock().monotonicMs());
     line.port().wait(10);

@@ -6,15 +6,16 @@
 #include "link/command_catalogue.h"
 #include "device_records/alarm_file.h"
 #include "device_records/alarm_record.h"
+#include "link/message.h"
 
 namespace bms::device_records {
 
 namespace alarm_text {
-std::string stalled(int delivered, int total) {
-  return std::to_string(delivered) + " of " + std::to_string(total) + " alarm records arrived; the transfer stopped.";
+link::Message stalled(int delivered, int total) {
+  return link::Message(BMS_TR("%1 of %2 alarm records arrived; the transfer stopped."), delivered, total);
 }
-std::string notANumber(std::string_view text) {
-  return "\"" + std::string(text) + "\" is not a valid integer value.";
+link::Message notANumber(std::string_view text) {
+  return link::Message(BMS_TR("\"%1\" is not a valid integer value."), std::string(text));
 }
 } // namespace alarm_text
 
@@ -22,9 +23,9 @@ namespace {
 
 constexpr std::array<std::string_view, kButtonCount> kNames = {"GetHisAlarm", "GetanyHisAlarm", "ClearLookData",
                                                                "SaveHisAlarm", "ClearHisAlarm"};
-constexpr std::array<std::string_view, kButtonCount> kCaptions = {"Get all Records", "Get Recent Records",
-                                                                  "Clear Records ", "Save all Records",
-                                                                  "Clear MCU Records"};
+constexpr std::array<std::string_view, kButtonCount> kCaptions = {BMS_TR("Get all Records"), BMS_TR("Get Recent Records"),
+                                                                  BMS_TR("Clear Records "), BMS_TR("Save all Records"),
+                                                                  BMS_TR("Clear MCU Records")};
 
 // A decimal integer with an optional sign, blanks around it allowed.
 std::optional<int> decimal(std::string_view text) {
@@ -57,7 +58,7 @@ AlarmHistory::AlarmHistory(link::LinkStack& link, const link::Clock& clock, std:
 
 bool AlarmHistory::fetchAll() {
   if (!link_.session.guardSession()) return false;
-  if (!prompts_.askYesNo || !prompts_.askYesNo(std::string(alarm_text::kFetchQuestion))) return false;
+  if (!prompts_.askYesNo || !prompts_.askYesNo(alarm_text::kFetchQuestion)) return false;
   return link_.session.sendBareQuery(link::cmd::kQueryAlarms);
 }
 
@@ -70,10 +71,10 @@ RecentOutcome AlarmHistory::confirmRecent(std::string_view text) {
     return RecentOutcome::StayOpen;
   }
   if (*n > kMaxRecent || *n < 0) {
-    if (prompts_.inform) prompts_.inform(std::string(alarm_text::kRangeMessage));
+    if (prompts_.inform) prompts_.inform(alarm_text::kRangeMessage);
     return RecentOutcome::StayOpen;
   }
-  if (!prompts_.askYesNo || !prompts_.askYesNo(std::string(alarm_text::kFetchQuestion))) return RecentOutcome::StayOpen;
+  if (!prompts_.askYesNo || !prompts_.askYesNo(alarm_text::kFetchQuestion)) return RecentOutcome::StayOpen;
   // Written as it is: the recent-records request neither arms the pending code nor enters the log.
   link_.session.writeUnlogged(recentRequest(static_cast<std::uint8_t>(link_.state.selectedAddress), *n));
   return RecentOutcome::Sent;
@@ -98,23 +99,23 @@ void AlarmHistory::clearView() {
 
 std::optional<std::filesystem::path> AlarmHistory::save() {
   if (!prompts_.chooseSaveFile) return std::nullopt;
-  const auto path = prompts_.chooseSaveFile(std::string(alarm_text::kSaveTitle), std::string(alarm_text::kSaveFilter),
+  const auto path = prompts_.chooseSaveFile(alarm_text::kSaveTitle, alarm_text::kSaveFilter,
                                             alarmFolder_ / proposedFileName(clock_.now()));
   if (!path) return std::nullopt;
   switch (saveAlarmFile(grid_, *path)) {
   case SaveResult::Written: return path;
   case SaveResult::CreateFailed:
-    if (prompts_.inform) prompts_.inform(std::string(alarm_text::kCreateFail));
+    if (prompts_.inform) prompts_.inform(alarm_text::kCreateFail);
     break;
   case SaveResult::AppendFailed:
-    if (prompts_.inform) prompts_.inform(std::string(alarm_text::kOpenFail));
+    if (prompts_.inform) prompts_.inform(alarm_text::kOpenFail);
     break;
   }
   return std::nullopt;
 }
 
 bool AlarmHistory::erase() {
-  if (!prompts_.askYesNo || !prompts_.askYesNo(std::string(alarm_text::kEraseQuestion))) return false;
+  if (!prompts_.askYesNo || !prompts_.askYesNo(alarm_text::kEraseQuestion)) return false;
   const bool sent = link_.session.sendBareQuery(link::cmd::kEraseAlarms);
   headerOnly();
   changed();

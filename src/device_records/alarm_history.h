@@ -27,34 +27,35 @@
 #include "link/clock.h"
 #include "link/frame.h"
 #include "link/link_stack.h"
+#include "link/message.h"
 #include "link/text_grid.h"
 
 namespace bms::device_records {
 
 namespace alarm_text {
 inline constexpr std::string_view kFetchQuestion =
-    "Before not present data query success tips, please do not perform other queries!";
-inline constexpr std::string_view kRangeMessage = "Read part of the records the number range of 0 ~ 256, please reset!";
-inline constexpr std::string_view kEraseQuestion = "将清空存储器中所有历史数据，请检测是否已保存所需数据!";
-inline constexpr std::string_view kTransferDone = "Get Alarm Records Success!";
-inline constexpr std::string_view kEraseDone = "Clear MCU Records Success!";
-inline constexpr std::string_view kCreateFail = "Creat Alarm Records File Fail！";
-inline constexpr std::string_view kOpenFail = "Open Alarm Records File Fail!";
-inline constexpr std::string_view kSaveTitle = "Save Records To";
-inline constexpr std::string_view kSaveFilter = "Alarm Records(*.csv)|*.csv";
-inline constexpr std::string_view kPageCaption = " History Alarm ";
-inline constexpr std::string_view kDialogCaption = "Get Recent Records";
+    BMS_TR("Before not present data query success tips, please do not perform other queries!");
+inline constexpr std::string_view kRangeMessage = BMS_TR("Read part of the records the number range of 0 ~ 256, please reset!");
+inline constexpr std::string_view kEraseQuestion = BMS_TR("将清空存储器中所有历史数据，请检测是否已保存所需数据!");
+inline constexpr std::string_view kTransferDone = BMS_TR("Get Alarm Records Success!");
+inline constexpr std::string_view kEraseDone = BMS_TR("Clear MCU Records Success!");
+inline constexpr std::string_view kCreateFail = BMS_TR("Creat Alarm Records File Fail！");
+inline constexpr std::string_view kOpenFail = BMS_TR("Open Alarm Records File Fail!");
+inline constexpr std::string_view kSaveTitle = BMS_TR("Save Records To");
+inline constexpr std::string_view kSaveFilter = BMS_TR("Alarm Records(*.csv)|*.csv");
+inline constexpr std::string_view kPageCaption = BMS_TR(" History Alarm ");
+inline constexpr std::string_view kDialogCaption = BMS_TR("Get Recent Records");
 // "7 of 12 alarm records arrived; the transfer stopped."
-std::string stalled(int delivered, int total);
+link::Message stalled(int delivered, int total);
 // "\"abc\" is not a valid integer value."
-std::string notANumber(std::string_view text);
+link::Message notANumber(std::string_view text);
 } // namespace alarm_text
 
 // The questions and file choice the page needs from the user. Unset members answer No / cancel.
 struct Prompts {
-  std::function<bool(const std::string& question)> askYesNo;
-  std::function<void(const std::string& message)> inform;
-  std::function<std::optional<std::filesystem::path>(const std::string& title, const std::string& filter,
+  std::function<bool(const link::Message& question)> askYesNo;
+  std::function<void(const link::Message& message)> inform;
+  std::function<std::optional<std::filesystem::path>(const link::Message& title, const link::Message& filter,
                                                      const std::filesystem::path& proposed)>
       chooseSaveFile;
 };

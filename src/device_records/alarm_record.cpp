@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "link/little_endian.h"
+#include "link/message.h"
 
 namespace bms::device_records {
 
@@ -38,16 +39,16 @@ constexpr std::array<std::string_view, 30> kShortAlarm = [] {
 }();
 
 constexpr std::array<std::string_view, kColumns> kGridHeaders = {
-    "Num",         "Start Time",  "End TIme",    "Mode",        "Current", "Voltage", "Capacity", "Alarm",
-    "Ambient Temp", "Batt Temp.1", "Batt Temp.2", "Batt Temp.3", "Batt Temp.4", "Vol.1",  "Vol.2",    "Vol.3",
-    "Vol.4",       "Vol.5",       "Vol.6",       "Vol.7",       "Vol.8",   "Vol.9",   "Vol.10",   "Vol.11",
-    "Vol.12",      "Vol.13",      "Vol.14",      "Vol.15",      "Vol.16"};
+    BMS_TR("Num"),         BMS_TR("Start Time"),  BMS_TR("End TIme"),    BMS_TR("Mode"),        BMS_TR("Current"), BMS_TR("Voltage"), BMS_TR("Capacity"), BMS_TR("Alarm"),
+    BMS_TR("Ambient Temp"), BMS_TR("Batt Temp.1"), BMS_TR("Batt Temp.2"), BMS_TR("Batt Temp.3"), BMS_TR("Batt Temp.4"), BMS_TR("Vol.1"),  BMS_TR("Vol.2"),    BMS_TR("Vol.3"),
+    BMS_TR("Vol.4"),       BMS_TR("Vol.5"),       BMS_TR("Vol.6"),       BMS_TR("Vol.7"),       BMS_TR("Vol.8"),   BMS_TR("Vol.9"),   BMS_TR("Vol.10"),   BMS_TR("Vol.11"),
+    BMS_TR("Vol.12"),      BMS_TR("Vol.13"),      BMS_TR("Vol.14"),      BMS_TR("Vol.15"),      BMS_TR("Vol.16")};
 
 constexpr std::array<std::string_view, kColumns> kFileHeaders = {
-    "  Num",       "  Start Time", "  End Time",  "  MOode",     "Current", "Voltage", "Capacity", "Alarm",
-    "Ambient Temp", "Batt Temp.1", "Batt Temp.2", "Batt Temp.3", "Batt Temp.4", "Vol.1",  "Vol.2",    "Vol.3",
-    "Vol.4",       "Vol.5",       "Vol.6",       "Vol.7",       "Vol.8",   "Vol.9",   "Vol.10",   "Vol.11",
-    "Vol.12",      "Vol.13",      "Vol.14",      "Vol.15",      "Vol.16"};
+    BMS_TR("  Num"),       BMS_TR("  Start Time"), "  End Time",  "  MOode",     BMS_TR("Current"), BMS_TR("Voltage"), BMS_TR("Capacity"), BMS_TR("Alarm"),
+    BMS_TR("Ambient Temp"), BMS_TR("Batt Temp.1"), BMS_TR("Batt Temp.2"), BMS_TR("Batt Temp.3"), BMS_TR("Batt Temp.4"), BMS_TR("Vol.1"),  BMS_TR("Vol.2"),    BMS_TR("Vol.3"),
+    BMS_TR("Vol.4"),       BMS_TR("Vol.5"),       BMS_TR("Vol.6"),       BMS_TR("Vol.7"),       BMS_TR("Vol.8"),   BMS_TR("Vol.9"),   BMS_TR("Vol.10"),   BMS_TR("Vol.11"),
+    BMS_TR("Vol.12"),      BMS_TR("Vol.13"),      BMS_TR("Vol.14"),      BMS_TR("Vol.15"),      BMS_TR("Vol.16")};
 
 DeviceTime readTime(std::span<const std::uint8_t> b, std::size_t at) {
   DeviceTime t;

@@ -5,6 +5,7 @@
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "link/little_endian.h"
+#include "link/message.h"
 
 namespace bms::device_records {
 
@@ -48,12 +49,12 @@ std::string buildDateText(std::uint16_t year, std::uint8_t month, std::uint8_t d
 }
 
 VersionQuery::VersionQuery(link::LinkStack& link) : link_(link), grid_(kColumns, kRows) {
-  grid_.setCell(0, 0, "MAIN VERSION");
-  grid_.setCell(1, 0, "HYP-VERSION");
-  grid_.setCell(2, 0, "EDIT VERSION");
-  grid_.setCell(3, 0, "EDIT TIME");
-  grid_.setCell(0, 2, "HARDWARE VERSION");
-  grid_.setCell(1, 2, "FUNCTION VERSION");
+  grid_.setCell(0, 0, BMS_TR("MAIN VERSION"));
+  grid_.setCell(1, 0, BMS_TR("HYP-VERSION"));
+  grid_.setCell(2, 0, BMS_TR("EDIT VERSION"));
+  grid_.setCell(3, 0, BMS_TR("EDIT TIME"));
+  grid_.setCell(0, 2, BMS_TR("HARDWARE VERSION"));
+  grid_.setCell(1, 2, BMS_TR("FUNCTION VERSION"));
   link_.dispatcher.on(link::cmd::kVersionReply, [this](std::span<const std::uint8_t> frame) { show(decodeVersion(frame)); });
 }
 

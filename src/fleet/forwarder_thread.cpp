@@ -136,18 +136,18 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
                                  : schedule.next(round.ok, round.caughtUp ? 0 : round.pending, steadyMs());
     if (!round.ok && !round.localFailed && !failing) {
       failing = true;
-      const std::string text = "Rows not forwarded to database server " + serverText_ +
-                               " (kept and sent later): " + round.error;
-      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, true, text, text, false});
+      const link::Message text(BMS_TR("Rows not forwarded to database server %1 (kept and sent later): %2"), serverText_,
+                               round.error);
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, true, text, text.text(), false});
     } else if (round.ok && failing) {
       failing = false;
-      const std::string text = "Database server " + serverText_ + " is reachable again.";
-      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text, false});
+      const link::Message text(BMS_TR("Database server %1 is reachable again."), serverText_);
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text.text(), false});
     }
     // Every new link says whether it is encrypted: the first, and each after a failure or restart.
     if (round.link) {
       const std::string text = "Database server " + serverText_ + ": the link is " + round.link->text + ".";
-      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, text, text, false, true});
+      events_.push(recordlog::LogEvent{recordlog::LogSink::Server, false, link::Message::value(text), text, false, true});
     }
     std::lock_guard lock(mutex_);
     status_.inRound = false;

@@ -5,7 +5,7 @@ namespace bms::link {
 CapturingPort::CapturingPort(SerialPort& line, std::function<std::int64_t()> micros)
     : line_(line), micros_(std::move(micros)) {}
 
-std::optional<std::string> CapturingPort::open(const std::string& name, int baud) { return line_.open(name, baud); }
+std::optional<link::Message> CapturingPort::open(const std::string& name, int baud) { return line_.open(name, baud); }
 
 void CapturingPort::close() { line_.close(); }
 

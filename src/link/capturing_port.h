@@ -21,7 +21,7 @@ public:
   // `micros` is a steady clock in microseconds.
   CapturingPort(SerialPort& line, std::function<std::int64_t()> micros);
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
   // The shell calls this with every chunk the line delivered, before the core sees it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 bool ResponseInfo::accepts(std::uint16_t length) const {
@@ -26,27 +28,27 @@ std::array<ResponseInfo, 256> buildTable() {
   std::array<ResponseInfo, 256> table{};
   for (int c = 0; c < 256; ++c) table[c].code = static_cast<std::uint8_t>(c);
   const ResponseInfo entries[] = {
-      lengths(0x81, {5}, "Login"),
-      lengths(0x82, {5}, "Logout"),
-      lengths(0x83, {101}, "Query SBS data"),
-      lengths(0x84, {59}, "Query ADC"),
-      rejected(0x85, "Query IO state"),
-      lengths(0x86, {85, 15}, "Query version"),
-      lengths(0x87, {71, 63}, "Query KB"),
-      lengths(0x88, {5}, "Set KB"),
-      lengths(0x89, {5}, "set BMS"),
-      lengths(0x8A, {5}, "Open tube in charge"),
-      lengths(0x8B, {5}, "Turn off tube in charge"),
-      lengths(0x8C, {5}, "open tube in discharge"),
-      lengths(0x8D, {5}, "Turn off tube in discharge"),
-      lengths(0x8E, {21}, "Query reason for exit in history"),
+      lengths(0x81, {5}, BMS_TR("Login")),
+      lengths(0x82, {5}, BMS_TR("Logout")),
+      lengths(0x83, {101}, BMS_TR("Query SBS data")),
+      lengths(0x84, {59}, BMS_TR("Query ADC")),
+      rejected(0x85, BMS_TR("Query IO state")),
+      lengths(0x86, {85, 15}, BMS_TR("Query version")),
+      lengths(0x87, {71, 63}, BMS_TR("Query KB")),
+      lengths(0x88, {5}, BMS_TR("Set KB")),
+      lengths(0x89, {5}, BMS_TR("set BMS")),
+      lengths(0x8A, {5}, BMS_TR("Open tube in charge")),
+      lengths(0x8B, {5}, BMS_TR("Turn off tube in charge")),
+      lengths(0x8C, {5}, BMS_TR("open tube in discharge")),
+      lengths(0x8D, {5}, BMS_TR("Turn off tube in discharge")),
+      lengths(0x8E, {21}, BMS_TR("Query reason for exit in history")),
       lengths(0x8F, {5}),
-      lengths(0x90, {25}, "Query serial number"),
-      lengths(0x91, {5}, "Set serial number"),
-      lengths(0x92, {121}, "Query SBS data by serial number"),
+      lengths(0x90, {25}, BMS_TR("Query serial number")),
+      lengths(0x91, {5}, BMS_TR("Set serial number")),
+      lengths(0x92, {121}, BMS_TR("Query SBS data by serial number")),
       lengths(0x93, {5}),
       anyLength(0x94),
-      lengths(0x95, {145}, "Query BMS"),
+      lengths(0x95, {145}, BMS_TR("Query BMS")),
       lengths(0x97, {6}),
       anyLength(0x98),
       lengths(0x99, {433, 413}),

@@ -5,12 +5,16 @@
 #include <fstream>
 #include <system_error>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 namespace {
 
-std::string systemReason(int error) {
-  return error != 0 ? std::error_code(error, std::generic_category()).message() : std::string("unknown error");
+// What the system says, as it says it.
+Message systemReason(int error) {
+  return error != 0 ? Message::value(std::error_code(error, std::generic_category()).message())
+                    : Message(BMS_TR("unknown error"));
 }
 
 // Opens the file for reading, or says why not.
@@ -21,14 +25,14 @@ FileContent open(const std::filesystem::path& path, std::ifstream& in) {
   if (status.type() == std::filesystem::file_type::not_found) return result;
   if (status.type() == std::filesystem::file_type::directory) {
     result.status = FileContent::Status::Folder;
-    result.reason = "it is a folder";
+    result.reason = BMS_TR("it is a folder");
     return result;
   }
   errno = 0;
   in.open(path, std::ios::binary);
   if (!in) {
     result.status = FileContent::Status::Unreadable;
-    result.reason = "it cannot be opened (" + systemReason(errno) + ")";
+    result.reason = Message(BMS_TR("it cannot be opened (%1)"), systemReason(errno));
     return result;
   }
   result.status = FileContent::Status::Read;
@@ -48,7 +52,7 @@ bool readUpTo(std::ifstream& in, std::size_t limit, FileContent& result) {
     result.bytes.resize(had + static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
       result.status = FileContent::Status::Unreadable;
-      result.reason = "it cannot be read (" + systemReason(errno) + ")";
+      result.reason = Message(BMS_TR("it cannot be read (%1)"), systemReason(errno));
       result.bytes.clear();
       return false;
     }
@@ -66,7 +70,7 @@ FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxByte
   if (!readUpTo(in, maxBytes + 1, result)) return result;
   if (result.bytes.size() > maxBytes) {
     result.status = FileContent::Status::TooLarge;
-    result.reason = "it is larger than " + std::to_string(maxBytes / 1024) + " kB";
+    result.reason = Message(BMS_TR("it is larger than %1 kB"), maxBytes / 1024);
     result.bytes.clear();
   }
   return result;
@@ -82,28 +86,28 @@ FileContent readFilePart(const std::filesystem::path& path, std::size_t offset, 
   return result;
 }
 
-std::string unusableFileText(const std::filesystem::path& path, const std::string& reason) {
-  return path.filename().string() + " cannot be used (" + reason + ")";
+Message unusableFileText(const std::filesystem::path& path, const Message& reason) {
+  return Message(BMS_TR("%1 cannot be used (%2)"), path.filename().string(), reason);
 }
 
-std::optional<std::string> writeFilePart(const std::filesystem::path& path, std::size_t offset,
+std::optional<Message> writeFilePart(const std::filesystem::path& path, std::size_t offset,
                                          std::span<const std::uint8_t> bytes) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  if (std::filesystem::is_directory(path, ec)) return BMS_TR("it is a folder");
   errno = 0;
   // Opened for update, so that the bytes outside the written range stay as they are.
   std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
-  if (!out) return "it cannot be opened (" + systemReason(errno) + ")";
+  if (!out) return Message(BMS_TR("it cannot be opened (%1)"), systemReason(errno));
   errno = 0;
   out.seekp(static_cast<std::streamoff>(offset));
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close(); // a full disk shows when the buffer goes out
-  if (out.fail()) return "it cannot be written (" + systemReason(errno) + ")";
+  if (out.fail()) return Message(BMS_TR("it cannot be written (%1)"), systemReason(errno));
   return std::nullopt;
 }
 
-std::string unwritableFileText(const std::filesystem::path& path, const std::string& reason) {
-  return path.filename().string() + " cannot be written (" + reason + ")";
+Message unwritableFileText(const std::filesystem::path& path, const Message& reason) {
+  return Message(BMS_TR("%1 cannot be written (%2)"), path.filename().string(), reason);
 }
 
 } // namespace bms::link

@@ -10,13 +10,15 @@
 #include <span>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 struct FileContent {
   enum class Status { Read, Missing, Folder, Unreadable, TooLarge };
   Status status = Status::Missing;
   std::string bytes;  // what was read (Read only)
-  std::string reason; // why it was not read: "it is a folder", "it cannot be opened (Permission denied)"
+  Message reason;     // why it was not read: "it is a folder", "it cannot be opened (Permission denied)"
   bool read() const { return status == Status::Read; }
 };
 
@@ -26,14 +28,14 @@ FileContent readWholeFile(const std::filesystem::path& path, std::size_t maxByte
 FileContent readFilePart(const std::filesystem::path& path, std::size_t offset, std::size_t count);
 
 // "<file name> cannot be used (<reason>)", the start of every message about such a file.
-std::string unusableFileText(const std::filesystem::path& path, const std::string& reason);
+Message unusableFileText(const std::filesystem::path& path, const Message& reason);
 
 // Writes `bytes` at `offset` of an existing file, leaving the bytes around them as they are.
 // Nothing when written; otherwise why not: "it is a folder", "it cannot be opened (...)", "it
 // cannot be written (...)".
-std::optional<std::string> writeFilePart(const std::filesystem::path& path, std::size_t offset,
-                                         std::span<const std::uint8_t> bytes);
+std::optional<Message> writeFilePart(const std::filesystem::path& path, std::size_t offset,
+                                     std::span<const std::uint8_t> bytes);
 // "<file name> cannot be written (<reason>)", the start of every message about a failed write.
-std::string unwritableFileText(const std::filesystem::path& path, const std::string& reason);
+Message unwritableFileText(const std::filesystem::path& path, const Message& reason);
 
 } // namespace bms::link

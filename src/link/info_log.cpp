@@ -4,23 +4,26 @@
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
+#include "link/message.h"
 #include "link/result_code.h"
 
 namespace bms::link {
 
 std::string InfoLog::exchangeName(std::uint8_t code, const LinkState& state) {
-  if (code == cmd::kAutomaticData) return "Automatic send data []";
+  if (code == cmd::kAutomaticData) return BMS_TR("Automatic send data []");
   if (code == cmd::kTelemetryReply) {
-    if (state.voltageSample) return "Sample V";
-    if (state.currentSample) return "Sample A";
+    if (state.voltageSample) return BMS_TR("Sample V");
+    if (state.currentSample) return BMS_TR("Sample A");
   }
   return std::string(responseInfo(code).logName);
 }
 
 void InfoLog::exchange(std::span<const std::uint8_t> frame, int result, const LinkState& state) {
   const std::uint8_t code = frame.size() > 4 ? frame[4] : 0;
-  std::string message = exchangeName(code, state) + std::string(resultText(result));
-  status_.show(result == result::kSuccess ? colour::kSuccess : colour::kFailure, message);
+  const std::string name = exchangeName(code, state); // a marked text
+  std::string message = name + std::string(resultText(result));
+  status_.show(result == result::kSuccess ? colour::kSuccess : colour::kFailure,
+               resultMessage(result, Message(std::string_view(name))));
   if (state.singlePoll) message += "...单模块轮询";
   if (state.parallelPoll) message += "......多模块轮询";
   pane_.add("【" + dateTimeText(clock_.now()) + "】  " + message,

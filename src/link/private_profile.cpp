@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "link/file_read.h"
+#include "link/message.h"
 
 namespace bms::link {
 
@@ -63,11 +64,11 @@ void PrivateProfile::reload() {
   lines_.clear();
   problem_.reset();
   const FileContent file = readWholeFile(path_, kMaxFileSize);
-  std::string reason = file.reason;
-  if (file.read() && file.bytes.find('\0') != std::string::npos) reason = "it is not a text file";
+  Message reason = file.reason;
+  if (file.read() && file.bytes.find('\0') != std::string::npos) reason = BMS_TR("it is not a text file");
   if (file.status == FileContent::Status::Missing) return;
   if (!reason.empty()) {
-    problem_ = unusableFileText(path_, reason) + ": the defaults are used and nothing is saved to it.";
+    problem_ = Message(BMS_TR("%1: the defaults are used and nothing is saved to it."), unusableFileText(path_, reason));
     return;
   }
   parse(file.bytes);

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 class PrivateProfile {
@@ -29,7 +31,7 @@ public:
   bool save() const;
 
   // The message for the user when the file exists but could not be used: its values are the defaults.
-  const std::optional<std::string>& problem() const { return problem_; }
+  const std::optional<Message>& problem() const { return problem_; }
 
   void parse(std::string_view text);
   std::string serialise() const;
@@ -59,7 +61,7 @@ private:
 
   std::vector<Line> lines_;
   bool byteOrderMark_ = false;
-  std::optional<std::string> problem_;
+  std::optional<Message> problem_;
 };
 
 // Number at the start of a text (optional sign, decimal digits, blanks before); nothing otherwise.

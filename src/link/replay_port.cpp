@@ -4,11 +4,11 @@
 
 namespace bms::link {
 
-std::optional<std::string> ReplayPort::open(const std::string& name, int) {
+std::optional<link::Message> ReplayPort::open(const std::string& name, int) {
   close();
-  if (!isReplayName(name)) return "not a replay: " + name;
+  if (!isReplayName(name)) return Message::value("not a replay: " + name);
   auto read = readCapture(name.substr(kPrefix.size()));
-  if (auto* error = std::get_if<std::string>(&read)) return "Error opening " + name + ": " + *error;
+  if (auto* error = std::get_if<std::string>(&read)) return Message::value("Error opening " + name + ": " + *error);
   capture_ = std::move(std::get<Capture>(read));
   sentAt_.clear();
   for (std::size_t i = 0; i < capture_.chunks.size(); ++i)

@@ -23,7 +23,7 @@ public:
   static constexpr std::string_view kPrefix = "replay:";
   static bool isReplayName(std::string_view name) { return name.starts_with(kPrefix); }
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 

@@ -19,4 +19,24 @@ std::string_view resultText(int code) {
   }
 }
 
+Message resultMessage(int code, Message name) {
+  const char* templ = [code] {
+    switch (code) {
+    case result::kSuccess: return BMS_TR("%1...  Succeed!");
+    case result::kReceiveLength: return BMS_TR("%1Fail for recive length");
+    case result::kCommandLength: return BMS_TR("%1Fail for CMD length");
+    case result::kBoardType: return BMS_TR("%1Fail for board type");
+    case result::kCommandCode: return BMS_TR("%1Fail for CMD ID");
+    case result::kMarker: return BMS_TR("%1Fail for handle");
+    case result::kChecksum: return BMS_TR("%1Fail for check sum");
+    case result::kOperation: return BMS_TR("%1Fail for operation");
+    case result::kNotLoggedIn: return BMS_TR("%1Fail for logout");
+    case result::kAddress: return BMS_TR("%1Fail for address");
+    case result::kOther: return BMS_TR("%1Fail for others");
+    default: return BMS_TR("%1Fail for default");
+    }
+  }();
+  return Message(templ, std::move(name));
+}
+
 } // namespace bms::link

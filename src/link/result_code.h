@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 namespace result {
@@ -21,5 +23,7 @@ inline constexpr int kOther = 255;
 
 // Text the information log appends after the command name ("...  Succeed!", "Fail for address", ...).
 std::string_view resultText(int code);
+// The status line of an exchange: the command's name followed by resultText(code).
+Message resultMessage(int code, Message name);
 
 } // namespace bms::link

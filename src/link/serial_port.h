@@ -7,13 +7,15 @@
 #include <span>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::link {
 
 class SerialPort {
 public:
   virtual ~SerialPort() = default;
-  // Opens the named port at the baud rate (8N1); returns an error text on failure.
-  virtual std::optional<std::string> open(const std::string& name, int baud) = 0;
+  // Opens the named port at the baud rate (8N1); returns what went wrong on failure.
+  virtual std::optional<Message> open(const std::string& name, int baud) = 0;
   virtual void close() = 0;
   // Queues bytes for sending; false when they were not accepted.
   virtual bool write(std::span<const std::uint8_t> bytes) = 0;

@@ -17,7 +17,7 @@ Session::Session(LinkState& state, SerialPort& port, CommLog& commLog, StatusLin
   });
 }
 
-std::optional<std::string> Session::openPort() {
+std::optional<Message> Session::openPort() {
   if (auto error = port_.open(settings.portName, settings.baud)) {
     showClosed();
     return error;
@@ -34,7 +34,7 @@ void Session::closePort() {
   status_.success(message::kPortClosed);
 }
 
-std::optional<std::string> Session::togglePort() {
+std::optional<Message> Session::togglePort() {
   if (state_.portOpen) {
     closePort();
     return std::nullopt;
@@ -42,7 +42,7 @@ std::optional<std::string> Session::togglePort() {
   return openPort();
 }
 
-std::optional<std::string> Session::reopenWith(const PortSettings& newSettings) {
+std::optional<Message> Session::reopenWith(const PortSettings& newSettings) {
   const bool wasOpen = state_.portOpen;
   const bool hadSession = state_.sessionOpen;
   const ButtonFace login = loginButton_;
@@ -57,10 +57,10 @@ std::optional<std::string> Session::reopenWith(const PortSettings& newSettings) 
   return std::nullopt;
 }
 
-void Session::portLost(const std::string& reason) {
+void Session::portLost(const Message& reason) {
   port_.close();
   showClosed();
-  status_.failure("Serial port lost: " + reason);
+  status_.failure(Message(BMS_TR("Serial port lost: %1"), reason));
 }
 
 void Session::showClosed() {

@@ -10,6 +10,7 @@
 #include "link/comm_log.h"
 #include "link/dispatcher.h"
 #include "link/link_state.h"
+#include "link/message.h"
 #include "link/port_settings.h"
 #include "link/serial_port.h"
 #include "link/status_line.h"
@@ -17,12 +18,12 @@
 namespace bms::link {
 
 namespace message {
-inline constexpr std::string_view kPortOpened = "Succeed to open serail port!";
-inline constexpr std::string_view kPortClosed = "Succeed to close serail port!";
-inline constexpr std::string_view kPortNotOpen = "Serial port is not open...";
-inline constexpr std::string_view kAutoQueryOn = "Please turn off automatic query!";
-inline constexpr std::string_view kLoginFirst = "Please login frist!";
-inline constexpr std::string_view kOpenPortFirst = "Please open port frist!";
+inline constexpr std::string_view kPortOpened = BMS_TR("Succeed to open serail port!");
+inline constexpr std::string_view kPortClosed = BMS_TR("Succeed to close serail port!");
+inline constexpr std::string_view kPortNotOpen = BMS_TR("Serial port is not open...");
+inline constexpr std::string_view kAutoQueryOn = BMS_TR("Please turn off automatic query!");
+inline constexpr std::string_view kLoginFirst = BMS_TR("Please login frist!");
+inline constexpr std::string_view kOpenPortFirst = BMS_TR("Please open port frist!");
 } // namespace message
 
 // Tool-bar button face: caption and image index.
@@ -40,15 +41,15 @@ public:
 
   // Port button and settings dialog. Opening returns the port's error text or nothing on success;
   // whenever the port is not open, there is no session and the buttons show a closed port.
-  std::optional<std::string> openPort();
+  std::optional<Message> openPort();
   void closePort();                        // port button: also ends the session
-  std::optional<std::string> togglePort(); // port button
+  std::optional<Message> togglePort(); // port button
   // The dialog's "Confirm": closes an open port as the port button does, applies the settings and
   // opens again. When it opens, the session flag and the login button are what they were; when it
   // fails, the port stays closed with the faces of a closed port and no session.
-  std::optional<std::string> reopenWith(const PortSettings& newSettings);
+  std::optional<Message> reopenWith(const PortSettings& newSettings);
   // The port vanished (adapter pulled): close once, clear the flags, reset the faces.
-  void portLost(const std::string& reason);
+  void portLost(const Message& reason);
 
   // Login button: 0x01 without a session, 0x02 with one; the flag changes only on the answer.
   bool toggleLogin();
@@ -70,10 +71,10 @@ public:
   const ButtonFace& loginButton() const { return loginButton_; }
   void setLoginButton(ButtonFace face) { loginButton_ = std::move(face); }
 
-  static ButtonFace loginFace() { return {"Login", 7}; }
-  static ButtonFace logoutFace() { return {"Logout", 6}; }
-  static ButtonFace openPortFace() { return {"Open Port", 4}; }
-  static ButtonFace closePortFace() { return {"Close Port", 5}; }
+  static ButtonFace loginFace() { return {BMS_TR("Login"), 7}; }
+  static ButtonFace logoutFace() { return {BMS_TR("Logout"), 6}; }
+  static ButtonFace openPortFace() { return {BMS_TR("Open Port"), 4}; }
+  static ButtonFace closePortFace() { return {BMS_TR("Close Port"), 5}; }
 
 private:
   bool writeLogged(std::span<const std::uint8_t> frame);

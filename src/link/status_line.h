@@ -6,30 +6,33 @@
 #include <string_view>
 
 #include "link/colour.h"
+#include "link/message.h"
 
 namespace bms::link {
 
 class StatusLine {
 public:
-  void show(Colour colour, std::string_view message) {
+  void show(Colour colour, Message message) {
     colour_ = colour;
-    text_ = "    ";
-    text_ += message;
+    message_ = std::move(message);
     visible_ = true;
     if (onChange) onChange();
   }
-  void success(std::string_view message) { show(colour::kSuccess, message); }
-  void failure(std::string_view message) { show(colour::kFailure, message); }
+  void success(Message message) { show(colour::kSuccess, std::move(message)); }
+  void failure(Message message) { show(colour::kFailure, std::move(message)); }
 
   Colour colour() const { return colour_; }
-  const std::string& text() const { return text_; } // four blanks then the message
+  // The line leads with four blanks, then the message.
+  static constexpr std::string_view kLead = "    ";
+  std::string text() const { return visible_ ? std::string(kLead) + message_.text() : std::string(); }
+  const Message& message() const { return message_; }
   bool visible() const { return visible_; }
 
   std::function<void()> onChange; // the window repaints the label
 
 private:
   Colour colour_ = colour::kSuccess;
-  std::string text_;
+  Message message_;
   bool visible_ = false;
 };
 

@@ -5,8 +5,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
+
+#include "link/message.h"
 
 namespace bms::link {
 
@@ -24,6 +27,11 @@ public:
   // Writes a cell. Returns false (and changes nothing) outside the grid. onChange is called when the
   // text differs from what the cell held.
   bool setCell(int column, int row, std::string text);
+  // Writes a caption the tool builds from parts ("CELL [3]   TEMP."): the cell holds its text, the
+  // window shows the message in its language. A later setCell makes the cell plain text again.
+  bool setCaption(int column, int row, Message caption);
+  // The caption of the cell, or nullptr when it holds a plain text.
+  const Message* caption(int column, int row) const;
 
   // New size; cells inside both sizes keep their texts, new cells are empty. Negative sizes count as 0.
   // onReshape is called afterwards, even when the size stays.
@@ -40,6 +48,7 @@ private:
   int columns_ = 0;
   int rows_ = 0;
   std::vector<std::string> cells_; // row-major
+  std::map<std::size_t, Message> captions_; // by cell index; few cells have one
 };
 
 } // namespace bms::link

@@ -19,13 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "link/message.h"
 #include "recordlog/log_row.h"
 
 namespace bms::recordlog {
 
 namespace csv_message {
-inline constexpr std::string_view kOpenFailed = "Fail to open record file!";   // existing file
-inline constexpr std::string_view kBuildFailed = "Fail to build record file!"; // new file
+inline constexpr std::string_view kOpenFailed = BMS_TR("Fail to open record file!");   // existing file
+inline constexpr std::string_view kBuildFailed = BMS_TR("Fail to build record file!"); // new file
 } // namespace csv_message
 
 // "NoModule.csv", "SingleModule.csv", "MoreModule.csv".

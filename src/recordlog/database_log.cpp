@@ -145,8 +145,8 @@ DatabaseLog::DatabaseLog(std::filesystem::path folder)
 
 DatabaseLog::~DatabaseLog() { close(); }
 
-std::string DatabaseLog::failureMessage(const std::string& detail) {
-  return "Fail to write database " + std::string(kDatabaseFileName) + ": " + detail;
+link::Message DatabaseLog::failureMessage(const std::string& detail) {
+  return link::Message(BMS_TR("Fail to write database %1: %2"), std::string(kDatabaseFileName), detail);
 }
 
 bool DatabaseLog::isOpen() const { return statements_ != nullptr; }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/message.h"
 #include "recordlog/log_row.h"
 
 namespace bms::recordlog {
@@ -77,7 +78,7 @@ public:
   const std::string& sourceId() const { return sourceId_; }
 
   // Message shown when the database fails, "Fail to write database Data.db: " + detail.
-  static std::string failureMessage(const std::string& detail);
+  static link::Message failureMessage(const std::string& detail);
 
 private:
   struct Statements;

@@ -4,7 +4,7 @@
 
 namespace bms::recordlog {
 
-void FailureReport::failing(std::string status, std::string note) {
+void FailureReport::failing(link::Message status, std::string note) {
   failing_ = true;
   shown_ = false;
   statusText_ = std::move(status);
@@ -22,7 +22,7 @@ void FailureReport::poll() {
   if (info_) info_->note(note_, link::colour::kFailure);
 }
 
-void FailureReport::recovered(const std::string& status, const std::string& note, bool mustShow) {
+void FailureReport::recovered(const link::Message& status, const std::string& note, bool mustShow) {
   if (!failing_) return;
   failing_ = false;
   if (!shown_ && !mustShow) return;

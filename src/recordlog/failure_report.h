@@ -24,9 +24,9 @@ public:
       : clock_(clock), status_(status), info_(info) {}
 
   // Writing stopped working: `status` for the status line, `note` for the information log.
-  void failing(std::string status, std::string note);
+  void failing(link::Message status, std::string note);
   // It works again; shown when the failure was shown, or when `mustShow`.
-  void recovered(const std::string& status, const std::string& note, bool mustShow);
+  void recovered(const link::Message& status, const std::string& note, bool mustShow);
   // Shows a failure held back by the limit once its minute is over.
   void poll();
 
@@ -39,7 +39,7 @@ private:
   bool failing_ = false;
   bool shown_ = false; // the current failure has been shown
   std::optional<std::int64_t> lastShownMs_;
-  std::string statusText_;
+  link::Message statusText_;
   std::string note_;
 };
 

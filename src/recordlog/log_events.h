@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/message.h"
 #include "recordlog/log_row.h"
 
 namespace bms::recordlog {
@@ -23,7 +24,7 @@ constexpr std::size_t sinkIndex(LogSink sink) { return static_cast<std::size_t>(
 struct LogEvent {
   LogSink sink = LogSink::Database;
   bool failing = true;     // true: writing stopped working; false: it works again
-  std::string status;      // for the status line
+  link::Message status;    // for the status line
   std::string note;        // for the information log
   bool mustShow = false;   // a recovery that reports lost items is shown whatever the limit says
   bool noteOnly = false;   // neither failure nor recovery: a fact to show as it comes (a new link)

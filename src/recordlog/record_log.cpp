@@ -105,8 +105,8 @@ RecordLog::Unwritten RecordLog::close(int maxWaitMs) {
   tick();
   const Unwritten u = unwritten();
   if (!u.any()) return u;
-  std::string text = "Records not written at close:";
-  const char* separator = " ";
+  std::string text;
+  const char* separator = "";
   for (const LogTable table : kLogTables) {
     const std::size_t n = writer_->counts(csvSink(table)).notWritten();
     if (n == 0) continue;
@@ -115,9 +115,9 @@ RecordLog::Unwritten RecordLog::close(int maxWaitMs) {
   }
   if (u.databaseRows > 0)
     text += separator + std::string(kDatabaseFileName) + " " + std::to_string(u.databaseRows) + " rows";
-  text += ".";
-  status_.failure(text);
-  if (info_) info_->note(text, link::colour::kFailure);
+  const link::Message message(BMS_TR("Records not written at close: %1."), text);
+  status_.failure(message);
+  if (info_) info_->note(message.text(), link::colour::kFailure);
   return u;
 }
 

@@ -11,8 +11,6 @@ namespace bms::recordlog {
 
 namespace {
 
-std::string countText(std::size_t n, const char* what) { return std::to_string(n) + " " + what; }
-
 // "YYYY-MM-DD HH:MM:SS" in local time, as the database's own datetime('now','localtime') writes it.
 std::string localTimeNow() {
   const std::time_t now = std::time(nullptr);
@@ -142,7 +140,7 @@ RecordWriter::Clock::time_point RecordWriter::nextAttempt(const SinkState& state
   return state.retryAt;
 }
 
-void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& error, const std::string& status,
+void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& error, const link::Message& status,
                           std::size_t waiting, std::size_t dropped) {
   SinkState& s = sinks_[sinkIndex(sink)];
   s.inFlight = 0;
@@ -159,9 +157,12 @@ void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& er
     if (waiting > 0) return; // still catching up
     s.failing = false;
     const std::size_t lost = dropped - s.droppedBefore;
-    const std::string text = subject + " is written again: " + countText(s.writtenLate, unit) +
-                             " kept meanwhile were written late, " + std::to_string(lost) + " dropped.";
-    events_.push(LogEvent{sink, false, text, text, lost > 0});
+    const link::Message text =
+        database ? link::Message(BMS_TR("Database %1 is written again: %2 rows kept meanwhile were written late, %3 dropped."),
+                                 databasePath().string(), s.writtenLate, lost)
+                 : link::Message(BMS_TR("%1 is written again: %2 lines kept meanwhile were written late, %3 dropped."),
+                                 subject, s.writtenLate, lost);
+    events_.push(LogEvent{sink, false, text, text.text(), lost > 0});
     return;
   }
   s.failedAt = Clock::now();
@@ -194,7 +195,7 @@ void RecordWriter::run() {
       const CsvLog::Result result = csv.append(table, lines);
       lock.lock();
       if (!result.ok()) csvQueues_[i].restore(std::move(lines));
-      settle(csvSink(table), s.inFlight, result.error, std::string(CsvLog::message(result.outcome)),
+      settle(csvSink(table), s.inFlight, result.error, CsvLog::message(result.outcome),
              csvQueues_[i].size(), csvQueues_[i].dropped());
       worked = true;
     }

@@ -104,7 +104,7 @@ private:
   bool due(const SinkState& state, Clock::time_point now) const;
   Clock::time_point nextAttempt(const SinkState& state) const;
   // Under the lock: books the outcome of a write of `count` items and raises the events.
-  void settle(LogSink sink, std::size_t count, const std::string& error, const std::string& status, std::size_t waiting,
+  void settle(LogSink sink, std::size_t count, const std::string& error, const link::Message& status, std::size_t waiting,
               std::size_t dropped);
   bool idleLocked() const;
   bool backlogWithinLocked(std::size_t backlog) const;

@@ -52,37 +52,26 @@ AccessFacts accessFacts(const struct stat& st) {
 #endif
 
 // What was said so far, ended as a sentence, for the next sentence to follow.
-std::string sentence(const std::string& text) { return text.empty() || text.back() == '.' ? text : text + "."; }
+link::Message sentence(const link::Message& said) {
+  const std::string text = said.text();
+  if (text.empty() || text.back() == '.') return said;
+  if (!said.translated()) return link::Message::value(text + ".");
+  return link::Message(BMS_TR("%1."), said);
+}
 
 } // namespace
 
-std::string fillTemplate(std::string_view pattern, std::initializer_list<std::string> parts) {
-  // One pass, so that a part holding "%2" stays as it is.
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const bool place = pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' &&
-                       static_cast<std::size_t>(pattern[i + 1] - '0') <= parts.size();
-    if (!place) {
-      text += pattern[i];
-      continue;
-    }
-    text += *(parts.begin() + (pattern[i + 1] - '1'));
-    ++i;
-  }
-  return text;
-}
-
-std::string accessAdvice(const std::string& reason, const AccessFacts& facts) {
-  if (!facts.groupMayOpen) return fillTemplate(port_advice::kOwnerOnly, {sentence(reason), facts.owner});
+link::Message accessAdvice(const link::Message& reason, const AccessFacts& facts) {
+  if (!facts.groupMayOpen) return link::Message(port_advice::kOwnerOnly, sentence(reason), facts.owner);
   if (facts.memberOfGroup && !facts.groupInSession)
-    return fillTemplate(port_advice::kLogInAgain, {sentence(reason), facts.group});
-  return fillTemplate(port_advice::kJoinGroup, {sentence(reason), facts.group});
+    return link::Message(port_advice::kLogInAgain, sentence(reason), facts.group);
+  return link::Message(port_advice::kJoinGroup, sentence(reason), facts.group);
 }
 
-std::string takeoverAdvice(const std::string& reason, bool modemManagerRuns, bool brlttyRuns) {
-  std::string text = reason;
-  if (modemManagerRuns) text = fillTemplate(port_advice::kModemManager, {sentence(text)});
-  if (brlttyRuns) text = fillTemplate(port_advice::kBrltty, {sentence(text)});
+link::Message takeoverAdvice(const link::Message& reason, bool modemManagerRuns, bool brlttyRuns) {
+  link::Message text = reason;
+  if (modemManagerRuns) text = link::Message(port_advice::kModemManager, sentence(text));
+  if (brlttyRuns) text = link::Message(port_advice::kBrltty, sentence(text));
   return text;
 }
 
@@ -91,7 +80,7 @@ bool looksLikeUsbAdapter(const std::string& portName) {
   return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0 || portName.rfind("/dev/serial/", 0) == 0;
 }
 
-std::string explainOpenFailure(const std::string& portName, const std::string& reason) {
+link::Message explainOpenFailure(const std::string& portName, const link::Message& reason) {
 #ifdef __linux__
   struct stat st {};
   if (::stat(portName.c_str(), &st) != 0) {
@@ -101,7 +90,7 @@ std::string explainOpenFailure(const std::string& portName, const std::string& r
   if (::access(portName.c_str(), R_OK | W_OK) != 0 && errno == EACCES) return accessAdvice(reason, accessFacts(st));
   const std::vector<PortHolder> holders = portHolders(portName);
   if (holders.empty()) return reason;
-  const std::string inUse = fillTemplate(port_advice::kInUse, {sentence(reason), holdersText(holders)});
+  const link::Message inUse(port_advice::kInUse, sentence(reason), holdersText(holders));
   const bool modemManager =
       std::any_of(holders.begin(), holders.end(), [](const PortHolder& h) { return h.program == "ModemManager"; });
   return takeoverAdvice(inUse, modemManager, false);
@@ -111,7 +100,7 @@ std::string explainOpenFailure(const std::string& portName, const std::string& r
 #endif
 }
 
-std::string explainLoss(const std::string& portName, const std::string& reason, std::int64_t openForMs) {
+link::Message explainLoss(const std::string& portName, const link::Message& reason, std::int64_t openForMs) {
   if (openForMs > kJustOpenedMs || !looksLikeUsbAdapter(portName)) return reason;
   return takeoverAdvice(reason, programRunning("ModemManager"), programRunning("brltty"));
 }

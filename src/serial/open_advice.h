@@ -3,28 +3,29 @@
 // it and how to join it, the program that holds it, and the programs that take USB serial adapters
 // as they are plugged in (ModemManager probes them for a few seconds; brltty takes some for braille
 // displays). Each text is a template whose %1 is what was said before it, ended by a full stop, so
-// that a reason gains one sentence at a time; bmsctl prints them, the window translates them as
-// templates.
+// that a reason gains one sentence at a time; bmsctl prints them, the window translates them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "link/message.h"
+
 namespace bms::serial {
 
 namespace port_advice {
 inline constexpr std::string_view kJoinGroup =
-    "%1 Only members of group %2 may open it: run sudo usermod -aG %2 $USER, then log out and log in again.";
+    BMS_TR("%1 Only members of group %2 may open it: run sudo usermod -aG %2 $USER, then log out and log in again.");
 inline constexpr std::string_view kLogInAgain =
-    "%1 This user was added to group %2 after logging in: log out and log in again.";
-inline constexpr std::string_view kOwnerOnly = "%1 Only its owner %2 may open it.";
-inline constexpr std::string_view kInUse = "%1 It is in use by %2.";
+    BMS_TR("%1 This user was added to group %2 after logging in: log out and log in again.");
+inline constexpr std::string_view kOwnerOnly = BMS_TR("%1 Only its owner %2 may open it.");
+inline constexpr std::string_view kInUse = BMS_TR("%1 It is in use by %2.");
 inline constexpr std::string_view kModemManager =
-    "%1 ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, "
-    "and install the udev rule that makes it leave them alone (see the README).";
+    BMS_TR("%1 ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, "
+           "and install the udev rule that makes it leave them alone (see the README).");
 inline constexpr std::string_view kBrltty =
-    "%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a "
-    "braille display, remove it (sudo apt remove brltty) and plug the adapter in again.";
+    BMS_TR("%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a "
+           "braille display, remove it (sudo apt remove brltty) and plug the adapter in again.");
 } // namespace port_advice
 
 // What the system says of a device this user may not open.
@@ -37,23 +38,20 @@ struct AccessFacts {
 };
 
 // `reason` with the sentence that says how to get access.
-std::string accessAdvice(const std::string& reason, const AccessFacts& facts);
+link::Message accessAdvice(const link::Message& reason, const AccessFacts& facts);
 
 // The programs that take serial adapters as they come, where they run: `reason` with their sentences.
-std::string takeoverAdvice(const std::string& reason, bool modemManagerRuns, bool brlttyRuns);
+link::Message takeoverAdvice(const link::Message& reason, bool modemManagerRuns, bool brlttyRuns);
 
 // `reason` (the system's text of a failed open of `portName`) with the way out, where this system
 // shows one: rights, a holder, a program that takes new adapters; else `reason` as it is.
-std::string explainOpenFailure(const std::string& portName, const std::string& reason);
+link::Message explainOpenFailure(const std::string& portName, const link::Message& reason);
 
 // A port lost `openForMs` after it opened: a USB adapter lost within seconds of opening gets the
 // sentences of the programs that take new adapters, where they run.
-std::string explainLoss(const std::string& portName, const std::string& reason, std::int64_t openForMs);
+link::Message explainLoss(const std::string& portName, const link::Message& reason, std::int64_t openForMs);
 
 // Whether the name stands for a USB serial adapter (ttyUSB*, ttyACM*, /dev/serial/...).
 bool looksLikeUsbAdapter(const std::string& portName);
-
-// `pattern` with %1, %2, ... replaced by the parts in turn.
-std::string fillTemplate(std::string_view pattern, std::initializer_list<std::string> parts);
 
 } // namespace bms::serial

@@ -1,6 +1,7 @@
 #include "serial/qt_serial_port.h"
 
 #include "serial/low_latency.h"
+#include "link/message.h"
 #include "serial/open_advice.h"
 
 #if defined(Q_OS_LINUX)
@@ -21,12 +22,12 @@ namespace {
 // "Inappropriate ioctl for device"), so the report says first what failed.
 const char* kindOf(QSerialPort::SerialPortError error) {
   switch (error) {
-  case QSerialPort::ResourceError: return "device removed or no longer available";
-  case QSerialPort::ReadError: return "read failed";
-  case QSerialPort::WriteError: return "write failed";
-  case QSerialPort::PermissionError: return "access denied";
-  case QSerialPort::DeviceNotFoundError: return "device not found";
-  default: return "device error";
+  case QSerialPort::ResourceError: return BMS_TR("device removed or no longer available");
+  case QSerialPort::ReadError: return BMS_TR("read failed");
+  case QSerialPort::WriteError: return BMS_TR("write failed");
+  case QSerialPort::PermissionError: return BMS_TR("access denied");
+  case QSerialPort::DeviceNotFoundError: return BMS_TR("device not found");
+  default: return BMS_TR("device error");
   }
 }
 
@@ -47,7 +48,7 @@ QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { handleError(e); });
 }
 
-std::optional<std::string> QtSerialPort::open(const std::string& name, int baud) {
+std::optional<link::Message> QtSerialPort::open(const std::string& name, int baud) {
   if (port_.isOpen()) port_.close();
   port_.setPortName(QString::fromStdString(name));
   port_.setBaudRate(baud);
@@ -57,8 +58,8 @@ std::optional<std::string> QtSerialPort::open(const std::string& name, int baud)
   // No XON/XOFF either way: binary frames carry 0x11 and 0x13, which the line would swallow.
   port_.setFlowControl(QSerialPort::NoFlowControl);
   if (!port_.open(QIODevice::ReadWrite)) {
-    const std::string error =
-        "Error opening serial port " + name + ": " + explainOpenFailure(name, port_.errorString().toStdString());
+    link::Message error(BMS_TR("Error opening serial port %1: %2"), name,
+                        explainOpenFailure(name, link::Message::value(port_.errorString().toStdString())));
     port_.clearError();
     return error;
   }
@@ -152,8 +153,8 @@ void QtSerialPort::handleError(QSerialPort::SerialPortError error) {
     return;
   // Errors repeat in a tight loop once the device is gone; close first so they stop.
   const auto openFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - openedAt_);
-  const std::string reason =
-      explainLoss(name_, std::string(kindOf(error)) + " (" + port_.errorString().toStdString() + ")", openFor.count());
+  const link::Message reason = explainLoss(
+      name_, link::Message(BMS_TR("%1 (%2)"), kindOf(error), port_.errorString().toStdString()), openFor.count());
   gateFd_ = -1;
   port_.close();
   port_.clearError();

@@ -30,7 +30,7 @@ class QtSerialPort : public QObject, public link::SerialPort {
 public:
   explicit QtSerialPort(QObject* parent = nullptr);
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
@@ -40,7 +40,7 @@ public:
   void readAvailable() { waitForBytes(0); }
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
-  std::function<void(const std::string& reason)> onLost;
+  std::function<void(const link::Message& reason)> onLost;
   // Once per device, after it opened: an adapter whose latency timer stays above 1 ms (see low_latency.h).
   std::function<void(const std::string& text)> onNote;
   // Bytes the receiver still needs before a frame can be whole (asked after every delivery); unset: 1.

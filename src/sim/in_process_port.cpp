@@ -2,7 +2,7 @@
 
 namespace bms::sim {
 
-std::optional<std::string> InProcessPort::open(const std::string& /*name*/, int /*baud*/) {
+std::optional<link::Message> InProcessPort::open(const std::string& /*name*/, int /*baud*/) {
   bus_.clearPending();
   open_ = true;
   return std::nullopt;

@@ -20,7 +20,7 @@ public:
   explicit InProcessPort(Bus& bus) : bus_(bus) {}
 
   // Any name and baud rate are accepted; opening drops whatever the bus still had queued.
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   // False while the port is closed.
   bool write(std::span<const std::uint8_t> bytes) override;

@@ -2,17 +2,18 @@
 
 #include "link/command_catalogue.h"
 #include "link/frame.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
-std::string addressing_message::result(int count) {
-  return " battery quantity is  " + std::to_string(count) + "PCS ，Please make sure the battery number!";
+link::Message addressing_message::result(int count) {
+  return link::Message(BMS_TR(" battery quantity is  %1PCS ，Please make sure the battery number!"), count);
 }
 
-bool AutoAddressing::start(const std::function<bool(const std::string&)>& ask) {
+bool AutoAddressing::start(const std::function<bool(const link::Message&)>& ask) {
   if (running_) return false;
   // Asked before anything changes: ticks and answers go on while the question is open.
-  if (!ask || !ask(std::string(addressing_message::kQuestion))) return false;
+  if (!ask || !ask(addressing_message::kQuestion)) return false;
   if (running_) return false; // a run started meanwhile
 
   link_.pendingCommand = link::cmd::kLogin;

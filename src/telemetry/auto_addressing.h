@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "link/link_state.h"
+#include "link/message.h"
 #include "link/session.h"
 
 namespace bms::telemetry {
 
 namespace addressing_message {
 inline constexpr std::string_view kQuestion =
-    "Automatic addressing needs about 30 s, before prompts to complete, please wait!";
+    BMS_TR("Automatic addressing needs about 30 s, before prompts to complete, please wait!");
 // " battery quantity is  3PCS ，Please make sure the battery number!"
-std::string result(int count);
+link::Message result(int count);
 } // namespace addressing_message
 
 class AutoAddressing {
@@ -37,7 +38,7 @@ public:
   // boxes and clears all presence flags (through the callbacks below) and starts with address 1
   // at the next tick; No changes nothing. Returns whether it started. Refused (false, nothing
   // asked) while a run is going on.
-  bool start(const std::function<bool(const std::string&)>& ask);
+  bool start(const std::function<bool(const link::Message&)>& ask);
 
   // Drives the run: sends the next request when the previous one is settled, gives up on an
   // address 300 ms after its request. Call it from the 10 ms tick.
@@ -68,7 +69,7 @@ public:
   // The panes or the progress changed.
   std::function<void()> onProgress;
   // The run ended: the result message for a message box. Called after the run is marked finished.
-  std::function<void(const std::string& message)> onFinished;
+  std::function<void(const link::Message& message)> onFinished;
 
 private:
   void send(std::int64_t nowMs);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::telemetry {
 
 namespace {
@@ -13,22 +15,21 @@ constexpr int kFirstTemperatureRow = 20;
 constexpr int kRetentionRow = 28;
 
 // "CELL [1]   VOLT" .. "CELL [9]   VOLT", "CELL [10]  VOLT": the name padded to 11 characters.
-std::string cellTitle(int n, const char* what) {
-  std::string title = "CELL [" + std::to_string(n) + "]";
-  title.resize(11, ' ');
-  return title + what;
+link::Message cellTitle(int n, bool voltage) {
+  if (voltage) return link::Message(n < 10 ? BMS_TR("CELL [%1]   VOLT") : BMS_TR("CELL [%1]  VOLT"), n);
+  return link::Message(n < 10 ? BMS_TR("CELL [%1]   TEMP.") : BMS_TR("CELL [%1]  TEMP."), n);
 }
 
 } // namespace
 
 AutoQueryGrid::AutoQueryGrid() {
-  titles_.setCell(0, 0, "SEQUENCE NUMBER");
-  titles_.setCell(0, 1, "PACK      VOLT");
-  titles_.setCell(0, 2, "BATT      VOLT");
-  for (int n = 1; n <= 16; ++n) titles_.setCell(0, kFirstCellRow + n - 1, cellTitle(n, "VOLT"));
-  titles_.setCell(0, kCurrentRow, "CURRENT");
-  for (int n = 1; n <= 8; ++n) titles_.setCell(0, kFirstTemperatureRow + n - 1, cellTitle(n, "TEMP."));
-  titles_.setCell(0, kRetentionRow, "SOC");
+  titles_.setCell(0, 0, BMS_TR("SEQUENCE NUMBER"));
+  titles_.setCell(0, 1, BMS_TR("PACK      VOLT"));
+  titles_.setCell(0, 2, BMS_TR("BATT      VOLT"));
+  for (int n = 1; n <= 16; ++n) titles_.setCaption(0, kFirstCellRow + n - 1, cellTitle(n, true));
+  titles_.setCell(0, kCurrentRow, BMS_TR("CURRENT"));
+  for (int n = 1; n <= 8; ++n) titles_.setCaption(0, kFirstTemperatureRow + n - 1, cellTitle(n, false));
+  titles_.setCell(0, kRetentionRow, BMS_TR("SOC"));
 }
 
 bool AutoQueryGrid::add(const TelemetryRecord& record, std::uint32_t lastCapacityRetention, bool automaticQuery) {

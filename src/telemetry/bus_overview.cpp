@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "link/message.h"
 #include "telemetry/cell_bars.h"
 
 namespace bms::telemetry {
@@ -11,7 +12,7 @@ namespace bms::telemetry {
 namespace {
 
 constexpr std::array<std::string_view, kOverviewColumns> kHeaders = {
-    "Module", "Serial", "SOC %", "Pack mV", "Current mA", "Spread mV", "Max Temp.", "State", "Age"};
+    BMS_TR("Module"), BMS_TR("Serial"), BMS_TR("SOC %"), BMS_TR("Pack mV"), BMS_TR("Current mA"), BMS_TR("Spread mV"), BMS_TR("Max Temp."), BMS_TR("State"), BMS_TR("Age")};
 
 // Module-record entries.
 constexpr std::size_t kPack = 0, kCurrent = 18, kFirstTemperature = 19, kAlarm = 28, kProtection = 29, kFailure = 30,
@@ -161,18 +162,18 @@ int BusOverview::gravity(const OverviewRow& row) {
   return 0;
 }
 
-std::string BusOverview::stateText(const OverviewRow& row) {
-  if (row.lost) return "Comm Fail";
-  std::string text;
+link::Message BusOverview::stateText(const OverviewRow& row) {
+  if (row.lost) return BMS_TR("Comm Fail");
+  link::Message text;
   switch (row.state) {
-  case 0: text = "Idle"; break;
-  case 1: text = "Charge"; break;
-  case 2: text = "Discharge"; break;
-  case 4: text = "Full"; break;
-  default: text = "State " + std::to_string(row.state); break;
+  case 0: text = BMS_TR("Idle"); break;
+  case 1: text = BMS_TR("Charge"); break;
+  case 2: text = BMS_TR("Discharge"); break;
+  case 4: text = BMS_TR("Full"); break;
+  default: text = link::Message(BMS_TR("State %1"), row.state); break;
   }
-  if (row.protection != 0 || row.failure != 0) return text + " Prot/Fail";
-  if (row.alarm != 0) return text + " Alarm";
+  if (row.protection != 0 || row.failure != 0) return link::Message(BMS_TR("%1 Prot/Fail"), text);
+  if (row.alarm != 0) return link::Message(BMS_TR("%1 Alarm"), text);
   return text;
 }
 
@@ -183,22 +184,23 @@ std::string BusOverview::ageText(std::int64_t ms) {
   return std::to_string(s / 3600) + " h";
 }
 
-std::string BusOverview::text(std::size_t r, OverviewColumn column) const {
+link::Message BusOverview::text(std::size_t r, OverviewColumn column) const {
   if (r >= rows_.size()) return {};
   const OverviewRow& row = rows_[r];
   if (column == OverviewColumn::Module) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", row.slot + 1);
-    return number;
+    return link::Message::value(number);
   }
-  if (column == OverviewColumn::Serial) return row.serial.empty() ? "-" : row.serial;
+  if (column == OverviewColumn::Serial) return link::Message::value(row.serial.empty() ? "-" : row.serial);
   if (column == OverviewColumn::State && row.lost) return stateText(row);
-  if (!row.stored) return "-";
+  const auto none = link::Message::value("-");
+  if (!row.stored) return none;
   switch (column) {
-  case OverviewColumn::Spread: return row.spreadMv ? std::to_string(*row.spreadMv) : "-";
+  case OverviewColumn::Spread: return row.spreadMv ? link::Message::value(std::to_string(*row.spreadMv)) : none;
   case OverviewColumn::State: return stateText(row);
-  case OverviewColumn::Age: return row.storedAtMs ? ageText(nowMs_ - *row.storedAtMs) : "-";
-  default: return std::to_string(*key(row, column));
+  case OverviewColumn::Age: return row.storedAtMs ? link::Message::value(ageText(nowMs_ - *row.storedAtMs)) : none;
+  default: return link::Message::value(std::to_string(*key(row, column)));
   }
 }
 

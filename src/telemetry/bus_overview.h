@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/message.h"
 #include "telemetry/module_table.h"
 #include "telemetry/run_state_model.h"
 
@@ -62,11 +63,11 @@ public:
   bool ascending() const { return ascending_; }
 
   const std::vector<OverviewRow>& rows() const { return rows_; }
-  std::string text(std::size_t row, OverviewColumn column) const;
+  link::Message text(std::size_t row, OverviewColumn column) const;
   bool worst(std::size_t row, OverviewColumn column) const;
 
   // "Charge", "Discharge Alarm", "Idle Prot/Fail", "Comm Fail", "State 3"; its gravity 0..3.
-  static std::string stateText(const OverviewRow& row);
+  static link::Message stateText(const OverviewRow& row);
   static int gravity(const OverviewRow& row);
   // "0 s", "59 s", "2 min", "3 h".
   static std::string ageText(std::int64_t ms);

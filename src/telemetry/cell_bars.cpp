@@ -39,15 +39,17 @@ CellBars cellBars(std::span<const std::int32_t, 37> entries) {
   return cellBars(cells, static_cast<std::uint32_t>(entries[31]));
 }
 
-std::string spreadText(const CellBars& bars) {
-  std::string missing;
+link::Message spreadText(const CellBars& bars) {
+  std::string cells;
   for (std::size_t i = 0; i < kCells; ++i)
-    if (bars.bars[i].missing) missing += (missing.empty() ? "" : ", ") + std::to_string(i + 1);
-  if (!missing.empty()) missing = "; missing cell" + std::string(missing.find(',') == std::string::npos ? " " : "s ") + missing;
-  if (!bars.spreadMv) return "Spread -" + missing;
-  return "Spread " + std::to_string(*bars.spreadMv) + " mV  (highest cell " + std::to_string(*bars.highestCell) +
-         ": " + std::to_string(*bars.highestMv) + " mV, lowest cell " + std::to_string(*bars.lowestCell) + ": " +
-         std::to_string(*bars.lowestMv) + " mV" + missing + ")";
+    if (bars.bars[i].missing) cells += (cells.empty() ? "" : ", ") + std::to_string(i + 1);
+  link::Message missing = link::Message::value("");
+  if (!cells.empty())
+    missing = link::Message(cells.find(',') == std::string::npos ? BMS_TR("; missing cell %1") : BMS_TR("; missing cells %1"),
+                            cells);
+  if (!bars.spreadMv) return link::Message(BMS_TR("Spread -%1"), missing);
+  return link::Message(BMS_TR("Spread %1 mV  (highest cell %2: %3 mV, lowest cell %4: %5 mV%6)"), *bars.spreadMv,
+                       *bars.highestCell, *bars.highestMv, *bars.lowestCell, *bars.lowestMv, missing);
 }
 
 void CellBarsModel::show(const TelemetryRecord& record) { set(cellBars(record.cellMv, record.balance)); }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "link/message.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::telemetry {
@@ -41,7 +42,7 @@ CellBars cellBars(std::span<const std::int32_t, 37> entries);
 
 // "Spread 42 mV  (highest cell 7: 3312 mV, lowest cell 3: 3270 mV)", or "Spread -" without cells;
 // the missing cells are named after "; missing cell 5" or "; missing cells 5, 12".
-std::string spreadText(const CellBars& bars);
+link::Message spreadText(const CellBars& bars);
 
 // The bars of the record a page shows; the window draws them.
 class CellBarsModel {

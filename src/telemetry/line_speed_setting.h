@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "link/message.h"
 #include "link/private_profile.h"
 
 namespace bms::telemetry {
@@ -13,7 +14,7 @@ namespace bms::telemetry {
 namespace line_speed {
 inline constexpr std::string_view kSection = "Polling";
 inline constexpr std::string_view kKey = "LineSpeed";
-inline constexpr std::string_view kCaption = "As fast as the line allows";
+inline constexpr std::string_view kCaption = BMS_TR("As fast as the line allows");
 } // namespace line_speed
 
 bool readLineSpeed(const link::PrivateProfile& settings);

@@ -62,16 +62,13 @@ const SlotStatistics& LinkStatistics::slot(int slot) const {
   return slot >= 0 && slot < kSlots ? slots_[static_cast<std::size_t>(slot)].stats : kNone;
 }
 
-std::string LinkStatistics::tooltip(int slot) const {
+link::Message LinkStatistics::tooltip(int slot) const {
   const SlotStatistics& s = this->slot(slot);
-  std::string text = "requests " + std::to_string(s.requests) + ", answers " + std::to_string(s.answers) +
-                     ", timeouts " + std::to_string(s.timeouts) + ", bad frames " + std::to_string(s.badFrames) +
-                     ", last " + (s.lastRoundTripMs ? std::to_string(*s.lastRoundTripMs) + " ms" : std::string("-"));
-  if (s.plainAnswers > 0) {
-    std::string note = kPlainAnswersNote;
-    note.replace(note.find("%1"), 2, std::to_string(s.plainAnswers));
-    text += note;
-  }
+  const link::Message last =
+      s.lastRoundTripMs ? link::Message(BMS_TR("%1 ms"), *s.lastRoundTripMs) : link::Message::value("-");
+  const link::Message text(BMS_TR("requests %1, answers %2, timeouts %3, bad frames %4, last %5"), s.requests,
+                           s.answers, s.timeouts, s.badFrames, last);
+  if (s.plainAnswers > 0) return link::Message(kPlainAnswersNote, text, s.plainAnswers);
   return text;
 }
 

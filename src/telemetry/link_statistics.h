@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "link/message.h"
+
 namespace bms::telemetry {
 
 struct SlotStatistics {
@@ -20,9 +22,9 @@ struct SlotStatistics {
   bool operator==(const SlotStatistics&) const = default;
 };
 
-// Why a module that answers is not stored: "; answers without serial number (0x83) 5: ...".
+// Why a module that answers is not stored, after the counts: "...; answers without serial number (0x83) 5: ...".
 inline constexpr const char* kPlainAnswersNote =
-    "; answers without serial number (0x83) %1: parallel polling stores only answers with it (0x92)";
+    BMS_TR("%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)");
 
 class LinkStatistics {
 public:
@@ -45,7 +47,7 @@ public:
   const SlotStatistics& slot(int slot) const;
   // "requests 120, answers 118, timeouts 2, bad frames 0, last 35 ms" ("last -" before any round trip),
   // and after a first 0x83 answer kPlainAnswersNote with their count.
-  std::string tooltip(int slot) const;
+  link::Message tooltip(int slot) const;
 
   std::function<void(int slot)> onSlotChanged;
 

@@ -1,5 +1,6 @@
 #include "telemetry/module_detail_model.h"
 
+#include "link/message.h"
 #include "telemetry/telemetry_page_model.h"
 
 namespace bms::telemetry {
@@ -17,17 +18,17 @@ std::uint16_t stateOf(std::int32_t entry) {
 
 ModuleDetailModel::ModuleDetailModel() {
   TelemetryPageModel::writeNamesAndUnits(grid_);
-  grid_.setCell(3, 11, "FAIL        STATE");
+  grid_.setCell(3, 11, BMS_TR("FAIL        STATE"));
 }
 
 std::string_view ModuleDetailModel::rowLabel(const AlarmProtectionRow& row) {
-  return row.bit == 15 ? std::string_view{"Connection Reverse"} : row.label;
+  return row.bit == 15 ? std::string_view{BMS_TR("Connection Reverse")} : row.label;
 }
 
 void ModuleDetailModel::show(int slot, const std::array<std::int32_t, 37>& e, const std::string& recordTime,
                              const std::string& serialEntry) {
   slot_ = slot;
-  caption_ = "Module [" + std::to_string(slot + 1) + "]   Serial Number:" + "  " + serialEntry;
+  caption_ = link::Message(BMS_TR("Module [%1]   Serial Number:  %2"), slot + 1, serialEntry);
 
   for (int row = 0; row <= 18; ++row) grid_.setCell(1, row, std::to_string(e[static_cast<std::size_t>(row)]));
   for (int row = 0; row <= 17; ++row) grid_.setCell(4, row, std::to_string(e[static_cast<std::size_t>(19 + row)]));

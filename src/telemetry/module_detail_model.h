@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/message.h"
 #include "link/text_grid.h"
 #include "telemetry/lamps.h"
 
@@ -20,7 +21,7 @@ public:
   static constexpr int kRows = 19;
   static constexpr std::array<int, kColumns> kColumnWidths{120, 90, 40, 120, 110, 40};
   static constexpr int kRowHeight = 25;
-  static constexpr std::string_view kInitialCaption = "Serial Number";
+  static constexpr std::string_view kInitialCaption = BMS_TR("Serial Number");
 
   // Names and units written, caption "Serial Number", lamps silver, gauge white with a lime bar at 0.
   ModuleDetailModel();
@@ -33,7 +34,7 @@ public:
   // The label of an alarm/protection row in this dialog (one differs from the telemetry page).
   static std::string_view rowLabel(const AlarmProtectionRow& row);
 
-  const std::string& caption() const { return caption_; }
+  const link::Message& caption() const { return caption_; }
   int slot() const { return slot_; } // -1 before the first show
   const link::TextGrid& grid() const { return grid_; }
   link::TextGrid& grid() { return grid_; }
@@ -46,7 +47,7 @@ private:
   link::TextGrid grid_{kColumns, kRows};
   LampPanel lamps_;
   BatteryGauge gauge_;
-  std::string caption_{kInitialCaption};
+  link::Message caption_{kInitialCaption};
   int slot_ = -1;
 };
 

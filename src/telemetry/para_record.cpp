@@ -6,6 +6,7 @@
 
 #include "link/file_read.h"
 #include "link/little_endian.h"
+#include "link/message.h"
 #include "link/private_profile.h"
 
 namespace bms::telemetry {
@@ -13,7 +14,7 @@ namespace bms::telemetry {
 namespace {
 
 constexpr std::size_t kPeriodsAt = 4 * kModuleSlots;
-constexpr std::string_view kNotSaved = ": the module selection and periods are not saved.";
+constexpr const char* kNotSaved = BMS_TR("%1: the module selection and periods are not saved.");
 
 void putI32(PollFileImage& image, std::size_t at, std::int32_t value) {
   const auto u = static_cast<std::uint32_t>(value);
@@ -25,14 +26,14 @@ bool ensureExists(const std::filesystem::path& path, std::string_view message, c
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) return true;
   std::ofstream(path, std::ios::binary).close();
-  if (inform) inform(std::string(message));
+  if (inform) inform(message);
   return std::filesystem::exists(path, ec);
 }
 
 } // namespace
 
-std::string para_message::notAnInteger(std::string_view text) {
-  return "'" + std::string(text) + "' is not a valid integer value";
+link::Message para_message::notAnInteger(std::string_view text) {
+  return link::Message(BMS_TR("'%1' is not a valid integer value"), std::string(text));
 }
 
 PollFileImage pollFileImage(const ModuleTable& table) {
@@ -55,7 +56,8 @@ std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8
   if (!ensureExists(path, para_message::kNoFileForRead, inform)) return 0;
   const link::FileContent part = link::readFilePart(path, offset, buffer.size());
   if (!part.read()) {
-    if (inform) inform(link::unusableFileText(path, part.reason) + ": the module selection and periods are not read from it.");
+    if (inform) inform(link::Message(BMS_TR("%1: the module selection and periods are not read from it."),
+                                  link::unusableFileText(path, part.reason)));
     return 0;
   }
   std::copy(part.bytes.begin(), part.bytes.end(), buffer.begin());
@@ -65,11 +67,11 @@ std::size_t readPollFile(const std::filesystem::path& path, std::span<std::uint8
 bool writePollFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t offset,
                    const Inform& inform) {
   if (!ensureExists(path, para_message::kNoFileForWrite, inform)) {
-    if (inform) inform(link::unwritableFileText(path, "it cannot be created") + std::string(kNotSaved));
+    if (inform) inform(link::Message(kNotSaved, link::unwritableFileText(path, BMS_TR("it cannot be created"))));
     return false;
   }
   if (const auto failure = link::writeFilePart(path, offset, bytes)) {
-    if (inform) inform(link::unwritableFileText(path, *failure) + std::string(kNotSaved));
+    if (inform) inform(link::Message(kNotSaved, link::unwritableFileText(path, *failure)));
     return false;
   }
   return true;
@@ -106,7 +108,7 @@ ParallelSettings::SaveResult ParallelSettings::save(ModuleTable& table, link::Li
   }
   const auto valid = [](long long p) { return p >= kMinPeriod && p <= kMaxPeriod; };
   if (!valid(*multi) || !valid(*single)) {
-    if (inform) inform(std::string(para_message::kCheckPeriod));
+    if (inform) inform(para_message::kCheckPeriod);
     return {};
   }
 

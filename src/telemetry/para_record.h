@@ -14,20 +14,21 @@
 #include <vector>
 
 #include "link/link_state.h"
+#include "link/message.h"
 #include "telemetry/module_table.h"
 
 namespace bms::telemetry {
 
 namespace para_message {
-inline constexpr std::string_view kNoFileForRead = "No paraRecord.dat for read！";
-inline constexpr std::string_view kNoFileForWrite = "No paraRecord.dat for write!";
-inline constexpr std::string_view kCheckPeriod = "Please check period setting!";
+inline constexpr std::string_view kNoFileForRead = BMS_TR("No paraRecord.dat for read！");
+inline constexpr std::string_view kNoFileForWrite = BMS_TR("No paraRecord.dat for write!");
+inline constexpr std::string_view kCheckPeriod = BMS_TR("Please check period setting!");
 // A period text that is not a whole number: "'2.5' is not a valid integer value".
-std::string notAnInteger(std::string_view text);
+link::Message notAnInteger(std::string_view text);
 } // namespace para_message
 
 // A message box with an OK button.
-using Inform = std::function<void(const std::string& message)>;
+using Inform = std::function<void(const link::Message& message)>;
 
 inline constexpr std::size_t kPollFileSize = 264;
 using PollFileImage = std::array<std::uint8_t, kPollFileSize>;

@@ -128,9 +128,9 @@ bool PollScheduler::sendSingleQuery() {
   return true;
 }
 
-ControlChanges PollScheduler::setParallelPolling(bool ticked, const std::function<bool(const std::string&)>& ask) {
+ControlChanges PollScheduler::setParallelPolling(bool ticked, const std::function<bool(const link::Message&)>& ask) {
   ControlChanges c;
-  if (ticked && link_.portOpen && !(ask && ask(std::string(poll_message::kStartQuestion)))) {
+  if (ticked && link_.portOpen && !(ask && ask(poll_message::kStartQuestion))) {
     // No: the box unticks and everything else stays as it was.
     c.allQueryTicked = false;
     return c;

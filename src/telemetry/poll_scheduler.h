@@ -13,6 +13,7 @@
 
 #include "link/clock.h"
 #include "link/link_state.h"
+#include "link/message.h"
 #include "link/session.h"
 #include "telemetry/module_table.h"
 #include "telemetry/run_state_model.h"
@@ -20,7 +21,7 @@
 namespace bms::telemetry {
 
 namespace poll_message {
-inline constexpr std::string_view kStartQuestion = "Please make sure the battery number and query cycle !";
+inline constexpr std::string_view kStartQuestion = BMS_TR("Please make sure the battery number and query cycle !");
 } // namespace poll_message
 
 // What the tick reads from the window: the two check boxes and three edit texts. The shell keeps
@@ -97,7 +98,7 @@ public:
 
   // PC_All_Query changed to `ticked`. Starting asks `ask` the start question first (nothing has
   // changed while it is open); No unticks the box and changes nothing else.
-  ControlChanges setParallelPolling(bool ticked, const std::function<bool(const std::string&)>& ask);
+  ControlChanges setParallelPolling(bool ticked, const std::function<bool(const link::Message&)>& ask);
   // TSBS_CycQuery changed to `ticked`.
   ControlChanges setCyclicQuery(bool ticked);
   // TSBS_OnceQuery pressed: the tick sends the query when nothing is outstanding.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "link/colour.h"
+#include "link/message.h"
 
 namespace bms::telemetry {
 
@@ -15,16 +16,16 @@ struct LegendEntry {
   link::Colour colour;
 };
 
-inline constexpr std::string_view kLegendCaption = "Meaning Of Color For Runing State Of Battery:";
+inline constexpr std::string_view kLegendCaption = BMS_TR("Meaning Of Color For Runing State Of Battery:");
 
 inline constexpr std::array<LegendEntry, 7> kLegendEntries{{
-    {"Charge:", 0x80D98D},
-    {"Discharge:", 0xFFFF53},
-    {"     Full:", 0x80FF00},
-    {"     Idle:", 0xF1D2B4},
-    {" Alarm:", 0xFFD0FF},
-    {"       Prot/Fail:", 0x6A6AFF},
-    {" Comm Fail:", 0xB0ACB9},
+    {BMS_TR("Charge:"), 0x80D98D},
+    {BMS_TR("Discharge:"), 0xFFFF53},
+    {BMS_TR("     Full:"), 0x80FF00},
+    {BMS_TR("     Idle:"), 0xF1D2B4},
+    {BMS_TR(" Alarm:"), 0xFFD0FF},
+    {BMS_TR("       Prot/Fail:"), 0x6A6AFF},
+    {BMS_TR(" Comm Fail:"), 0xB0ACB9},
 }};
 
 } // namespace bms::telemetry

@@ -1,12 +1,14 @@
 #include "telemetry/telemetry_page_model.h"
 
+#include "link/message.h"
+
 namespace bms::telemetry {
 
 namespace {
 
-std::string cellVoltName(int cell) {
+link::Message cellVoltName(int cell) {
   // Names keep their columns aligned: three blanks after a one-digit cell number, two after two digits.
-  return "CELL [" + std::to_string(cell) + (cell < 10 ? "]   VOLT" : "]  VOLT");
+  return link::Message(cell < 10 ? BMS_TR("CELL [%1]   VOLT") : BMS_TR("CELL [%1]  VOLT"), cell);
 }
 
 template <typename T> std::string text(T value) { return std::to_string(value); }
@@ -16,27 +18,27 @@ template <typename T> std::string text(T value) { return std::to_string(value); 
 TelemetryPageModel::TelemetryPageModel() { writeNamesAndUnits(grid_); }
 
 void TelemetryPageModel::writeNamesAndUnits(link::TextGrid& grid) {
-  grid.setCell(0, 0, "  PACK     VOLT");
-  grid.setCell(0, 1, "  BATT     VOLT");
-  for (int cell = 1; cell <= 16; ++cell) grid.setCell(0, cell + 1, cellVoltName(cell));
-  grid.setCell(0, 18, "CURRENT");
-  for (int row = 0; row <= 17; ++row) grid.setCell(2, row, "mV");
-  grid.setCell(2, 18, "mA");
+  grid.setCell(0, 0, BMS_TR("  PACK     VOLT"));
+  grid.setCell(0, 1, BMS_TR("  BATT     VOLT"));
+  for (int cell = 1; cell <= 16; ++cell) grid.setCaption(0, cell + 1, cellVoltName(cell));
+  grid.setCell(0, 18, BMS_TR("CURRENT"));
+  for (int row = 0; row <= 17; ++row) grid.setCell(2, row, BMS_TR("mV"));
+  grid.setCell(2, 18, BMS_TR("mA"));
 
   for (int n = 1; n <= 8; ++n) {
-    grid.setCell(3, n - 1, "CELL [" + std::to_string(n) + "]   TEMP.");
-    grid.setCell(5, n - 1, "Degree");
+    grid.setCaption(3, n - 1, link::Message(BMS_TR("CELL [%1]   TEMP."), n));
+    grid.setCell(5, n - 1, BMS_TR("Degree"));
   }
-  const char* const rightNames[] = {"OTHERS",         "ALARM      STATE", "PROTECT  STATE",
-                                    "   FAIL        STATE", "BALANCE  STATE",   "BATTERY  STATE",
-                                    "SOC",            "SOC.HEALTH",       "DISCHG.TIMES",
-                                    "TOTLE  DISCHG.SOC", "RECORD  TIME"};
+  const char* const rightNames[] = {BMS_TR("OTHERS"),         BMS_TR("ALARM      STATE"), BMS_TR("PROTECT  STATE"),
+                                    BMS_TR("   FAIL        STATE"), BMS_TR("BALANCE  STATE"),   BMS_TR("BATTERY  STATE"),
+                                    BMS_TR("SOC"),            BMS_TR("SOC.HEALTH"),       BMS_TR("DISCHG.TIMES"),
+                                    BMS_TR("TOTLE  DISCHG.SOC"), BMS_TR("RECORD  TIME")};
   for (int i = 0; i < 11; ++i) grid.setCell(3, 8 + i, rightNames[i]);
   // Units of rows 9..13 are empty; rows 8 and 18 have none.
   grid.setCell(5, 14, "%");
   grid.setCell(5, 15, "%");
-  grid.setCell(5, 16, "Times");
-  grid.setCell(5, 17, "AH");
+  grid.setCell(5, 16, BMS_TR("Times"));
+  grid.setCell(5, 17, BMS_TR("AH"));
 }
 
 void TelemetryPageModel::show(const TelemetryRecord& r, const link::DateTime& now, const std::string& seqNumText) {

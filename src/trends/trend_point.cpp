@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/message.h"
 #include "telemetry/cell_bars.h"
 
 namespace bms::trends {
@@ -15,13 +16,13 @@ struct SeriesText {
 };
 
 constexpr std::array<SeriesText, kTrendSeries.size()> kTexts = {{
-    {"Pack voltage", "mV", "PACK"},
-    {"Current", "mA", "I"},
-    {"SOC", "%", "SOC"},
-    {"Highest cell", "mV", "CellMax"},
-    {"Lowest cell", "mV", "CellMin"},
-    {"Highest temperature", "°C", "TempMax"},
-    {"Lowest temperature", "°C", "TempMin"},
+    {BMS_TR("Pack voltage"), BMS_TR("mV"), "PACK"},
+    {BMS_TR("Current"), BMS_TR("mA"), "I"},
+    {BMS_TR("SOC"), "%", "SOC"},
+    {BMS_TR("Highest cell"), BMS_TR("mV"), "CellMax"},
+    {BMS_TR("Lowest cell"), BMS_TR("mV"), "CellMin"},
+    {BMS_TR("Highest temperature"), "°C", "TempMax"},
+    {BMS_TR("Lowest temperature"), "°C", "TempMin"},
 }};
 
 const SeriesText& texts(TrendSeries series) { return kTexts[static_cast<std::size_t>(series)]; }

@@ -5,13 +5,14 @@
 #include <QPushButton>
 
 #include "app/app_texts.h"
+#include "link/message.h"
 #include "ui/qt_text.h"
 
 namespace bms::ui {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TAboutBox"));
-  setWindowTitle(QStringLiteral("About"));
+  setWindowTitle(QStringLiteral(BMS_TR("About")));
   setModal(true);
 
   auto* grid = new QGridLayout(this);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
@@ -38,15 +39,15 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
   // SG_VADC's two entries concern parameter grids that this tool does not show: they do nothing.
   auto* voltageMenu = new QMenu(voltage_);
   voltageMenu->setObjectName(QStringLiteral("PM_VADC"));
-  voltageMenu->addAction(QStringLiteral("导入BMS初始参数    "))->setObjectName(QStringLiteral("PM_VADC_Import"));
-  voltageMenu->addAction(QStringLiteral("清除所有BMS参数    "))->setObjectName(QStringLiteral("PM_VADC_Clear"));
+  voltageMenu->addAction(QStringLiteral(BMS_TR("导入BMS初始参数    ")))->setObjectName(QStringLiteral("PM_VADC_Import"));
+  voltageMenu->addAction(QStringLiteral(BMS_TR("清除所有BMS参数    ")))->setObjectName(QStringLiteral("PM_VADC_Clear"));
   connect(voltage_, &QWidget::customContextMenuRequested, voltageMenu,
           [this, voltageMenu](const QPoint& at) { voltageMenu->popup(voltage_->viewport()->mapToGlobal(at)); });
   // SG_CADC and SG_TADC carry the communication log's menu.
   for (TextGridView* view : {current_, temperature_}) {
     auto* menu = new QMenu(view);
     menu->setObjectName(view->objectName() + QStringLiteral("_Menu"));
-    QAction* save = menu->addAction(QStringLiteral("保存并清空    "));
+    QAction* save = menu->addAction(QStringLiteral(BMS_TR("保存并清空    ")));
     save->setObjectName(view->objectName() + QStringLiteral("_SaveCommData"));
     connect(save, &QAction::triggered, this, [this] {
       state_.commLog().saveAndClear();
@@ -56,11 +57,11 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
             [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
   }
 
-  query_ = new QPushButton(QStringLiteral("Query ADC"), this);
+  query_ = new QPushButton(QStringLiteral(BMS_TR("Query ADC")), this);
   query_->setObjectName(QStringLiteral("B_ReadADC"));
-  automatic_ = new QCheckBox(QStringLiteral("Query By Automatic"), this);
+  automatic_ = new QCheckBox(QStringLiteral(BMS_TR("Query By Automatic")), this);
   automatic_->setObjectName(QStringLiteral("CB_AutoReadADC"));
-  auto* periodLabel = new QLabel(QStringLiteral("Period Setting:"), this);
+  auto* periodLabel = new QLabel(QStringLiteral(BMS_TR("Period Setting:")), this);
   periodLabel->setObjectName(QStringLiteral("L_AutoReadADCInterval"));
   interval_ = new QLineEdit(QStringLiteral("1"), this);
   interval_->setObjectName(QStringLiteral("CB_AutoReadADCInterval"));
@@ -83,7 +84,7 @@ AdcPage::AdcPage(MainForm& form, app::Dialogs& dialogs, QWidget* content)
   controls->addSpacing(12);
   controls->addWidget(periodLabel);
   controls->addWidget(interval_);
-  controls->addWidget(new QLabel(QStringLiteral("s"), this));
+  controls->addWidget(new QLabel(QStringLiteral(BMS_TR("s")), this));
   controls->addStretch(1);
 
   auto* column = new QVBoxLayout(this);

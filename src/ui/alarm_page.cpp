@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/qt_text.h"
 #include "ui/recent_records_dialog.h"
@@ -22,10 +23,10 @@ namespace {
 
 device_records::Prompts promptsFrom(app::Dialogs& dialogs) {
   device_records::Prompts p;
-  p.askYesNo = [&dialogs](const std::string& q) { return dialogs.askYesNo(q); };
-  p.inform = [&dialogs](const std::string& m) { dialogs.inform(m); };
+  p.askYesNo = [&dialogs](const link::Message& q) { return dialogs.askYesNo(q); };
+  p.inform = [&dialogs](const link::Message& m) { dialogs.inform(m); };
   // The save dialog starts on the proposed file; it asks before replacing an existing one.
-  p.chooseSaveFile = [&dialogs](const std::string& title, const std::string& filter,
+  p.chooseSaveFile = [&dialogs](const link::Message& title, const link::Message& filter,
                                 const std::filesystem::path& proposed) {
     return dialogs.chooseSaveFile(title, filter, proposed);
   };
@@ -118,7 +119,7 @@ void AlarmPage::refresh() {
   progress_->setMaximum(std::max(1, history_->total()));
   progress_->setValue(history_->total() == 0 && history_->complete() ? 1 : history_->delivered());
   progress_->setVisible(running || history_->total() > 0);
-  progressLabel_->setText(running ? tx(QStringLiteral("Receiving records")) : QString());
+  progressLabel_->setText(running ? tx(QStringLiteral(BMS_TR("Receiving records"))) : QString());
 }
 
 } // namespace bms::ui

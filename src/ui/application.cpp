@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/app_texts.h"
+#include "link/message.h"
 #include "ui/qt_text.h"
 
 namespace bms::ui {
@@ -24,7 +25,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     reportEscaped(QString::fromUtf8(e.what()));
   } catch (...) {
-    reportEscaped(QStringLiteral("Unknown error"));
+    reportEscaped(QStringLiteral(BMS_TR("Unknown error")));
   }
   return false;
 }

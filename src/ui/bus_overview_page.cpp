@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -33,7 +34,7 @@ public:
     const auto row = static_cast<std::size_t>(index.row());
     const auto column = static_cast<telemetry::OverviewColumn>(index.column());
     switch (role) {
-    case Qt::DisplayRole: return tx(overview_.text(row, column));
+    case Qt::DisplayRole: return shown(overview_.text(row, column));
     case Qt::BackgroundRole: return overview_.worst(row, column) ? QVariant(kWorst) : QVariant();
     case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
     case Qt::UserRole: return overview_.rows()[row].slot;
@@ -103,8 +104,8 @@ BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* pare
   });
 
   auto* hint = new QLabel(
-      QStringLiteral("The modules of the bus with their last records; the worst of each column is marked. "
-                     "Click a header to sort, a row to see the module's record."),
+      QStringLiteral(BMS_TR("The modules of the bus with their last records; the worst of each column is marked. "
+                            "Click a header to sort, a row to see the module's record.")),
       this);
   hint->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);

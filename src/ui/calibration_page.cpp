@@ -12,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "calibration/current_calibration.h"
+#include "link/message.h"
 #include "ui/main_form.h"
+#include "ui/message_text.h"
 #include "ui/period_key_filter.h"
 #include "ui/qt_text.h"
 #include "ui/text_grid_model.h"
@@ -30,7 +32,7 @@ constexpr int kVoltageRowHeight = 20;
 constexpr int kSixPointRowHeight = 18;
 constexpr int kFivePointRowHeight = 26;
 
-constexpr const char* kKbFilter = "KB|*.kb";
+constexpr const char* kKbFilter = BMS_TR("KB|*.kb");
 
 // SG_VKB takes typing in the measured column and the gains to write, below the header.
 bool voltageCellEditable(int column, int row) { return row > 0 && (column == 1 || column == 4); }
@@ -55,7 +57,7 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
   addCurrentMenu(sixPoint_);
   addCurrentMenu(fivePoint_);
 
-  auto* tempLabel = new QLabel(QStringLiteral("               温度 K："), this);
+  auto* tempLabel = new QLabel(QStringLiteral(BMS_TR("               温度 K：")), this);
   tempLabel->setObjectName(QStringLiteral("L_TempK"));
   temperatureGain_ = new QLineEdit(qs(grids.temperatureGain), this);
   temperatureGain_->setObjectName(QStringLiteral("E_TempK"));
@@ -81,16 +83,16 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
 
   auto* voltageButtons = new QHBoxLayout;
   voltageButtons->setSpacing(8);
-  voltageButtons->addWidget(addButton("B_ReadKB", QStringLiteral("查询 KB"), &CalibrationPage::onReadKb));
-  voltageButtons->addWidget(addButton("B_WriteKB", QStringLiteral("修改 KB"), &CalibrationPage::onWriteKb));
-  voltageButtons->addWidget(addButton("B_SampleV", QStringLiteral("电压采样"), &CalibrationPage::onSampleVoltage));
-  voltageButtons->addWidget(addButton("B_CalcVK", QStringLiteral("计算电压K"), &CalibrationPage::onComputeVoltage));
+  voltageButtons->addWidget(addButton("B_ReadKB", QStringLiteral(BMS_TR("查询 KB")), &CalibrationPage::onReadKb));
+  voltageButtons->addWidget(addButton("B_WriteKB", QStringLiteral(BMS_TR("修改 KB")), &CalibrationPage::onWriteKb));
+  voltageButtons->addWidget(addButton("B_SampleV", QStringLiteral(BMS_TR("电压采样")), &CalibrationPage::onSampleVoltage));
+  voltageButtons->addWidget(addButton("B_CalcVK", QStringLiteral(BMS_TR("计算电压K")), &CalibrationPage::onComputeVoltage));
   voltageButtons->addStretch(1);
 
   auto* currentButtons = new QHBoxLayout;
   currentButtons->setSpacing(8);
-  currentButtons->addWidget(addButton("B_SampleC", QStringLiteral("电流采样"), &CalibrationPage::onSampleCurrent));
-  currentButtons->addWidget(addButton("B_CalcCKB", QStringLiteral("计算电流KB"), &CalibrationPage::onComputeCurrent));
+  currentButtons->addWidget(addButton("B_SampleC", QStringLiteral(BMS_TR("电流采样")), &CalibrationPage::onSampleCurrent));
+  currentButtons->addWidget(addButton("B_CalcCKB", QStringLiteral(BMS_TR("计算电流KB")), &CalibrationPage::onComputeCurrent));
   currentButtons->addStretch(1);
 
   auto* left = new QVBoxLayout;
@@ -158,9 +160,9 @@ QPushButton* CalibrationPage::addButton(const char* name, const QString& caption
 void CalibrationPage::addVoltageMenu() {
   auto* menu = new QMenu(voltage_);
   menu->setObjectName(QStringLiteral("PM_VKB"));
-  QAction* defaults = menu->addAction(QStringLiteral("载入默认K值(10000)    "));
+  QAction* defaults = menu->addAction(QStringLiteral(BMS_TR("载入默认K值(10000)    ")));
   defaults->setObjectName(QStringLiteral("PM_VKB_Default"));
-  QAction* copy = menu->addAction(QStringLiteral("上传K赋给下载K    "));
+  QAction* copy = menu->addAction(QStringLiteral(BMS_TR("上传K赋给下载K    ")));
   copy->setObjectName(QStringLiteral("PM_VKB_Copy"));
   connect(defaults, &QAction::triggered, this,
           [this] { act([this] { cal::loadDefaultVoltageGains(state_.calibration().grids); }); });
@@ -173,9 +175,9 @@ void CalibrationPage::addVoltageMenu() {
 void CalibrationPage::addCurrentMenu(TextGridView* view) {
   auto* menu = new QMenu(view);
   menu->setObjectName(view->objectName() + QStringLiteral("_Menu"));
-  QAction* defaults = menu->addAction(QStringLiteral("载入默认KB(10000/0)    "));
+  QAction* defaults = menu->addAction(QStringLiteral(BMS_TR("载入默认KB(10000/0)    ")));
   defaults->setObjectName(view->objectName() + QStringLiteral("_Default"));
-  QAction* copy = menu->addAction(QStringLiteral("上传KB赋给下载KB    "));
+  QAction* copy = menu->addAction(QStringLiteral(BMS_TR("上传KB赋给下载KB    ")));
   copy->setObjectName(view->objectName() + QStringLiteral("_Copy"));
   // Both act on the grid of the module's layout.
   auto current = [this](void (*action)(cal::CalibrationGrids&, cal::Layout)) {
@@ -207,14 +209,14 @@ bool CalibrationPage::pageOnScreen() const {
 
 void CalibrationPage::onLoadFile() {
   if (!pageOnScreen() || !cal::layoutOf(state_.linkState().kbLayout)) return;
-  const auto path = dialogs_.chooseOpenFile("Load KB", kKbFilter, state_.folders().kb());
+  const auto path = dialogs_.chooseOpenFile(BMS_TR("Load KB"), kKbFilter, state_.folders().kb());
   if (!path) return;
   act([this, &path] { state_.calibration().loadFile(*path); });
 }
 
 void CalibrationPage::onSaveFile() {
   if (!pageOnScreen() || !cal::layoutOf(state_.linkState().kbLayout)) return;
-  auto path = dialogs_.chooseSaveFile("Save", kKbFilter, state_.folders().kb());
+  auto path = dialogs_.chooseSaveFile(BMS_TR("Save"), kKbFilter, state_.folders().kb());
   if (!path) return;
   if (!path->has_extension()) path->replace_extension(".kb");
   act([this, &path] { state_.calibration().saveFile(*path); });
@@ -236,12 +238,12 @@ void CalibrationPage::sync() {
     }
   }
 
-  const QString charge = qs(cal::deviationText(wiring.lastFit.charge));
-  const QString discharge = qs(cal::deviationText(wiring.lastFit.discharge));
-  chargeDeviation_->setText(charge.isEmpty() ? QString() : tx(QStringLiteral("CHG.: ")) + tx(charge));
-  dischargeDeviation_->setText(discharge.isEmpty() ? QString() : tx(QStringLiteral("DISCHG.: ")) + tx(discharge));
-  chargeDeviation_->setVisible(!charge.isEmpty());
-  dischargeDeviation_->setVisible(!discharge.isEmpty());
+  const link::Message charge = cal::deviationText(wiring.lastFit.charge);
+  const link::Message discharge = cal::deviationText(wiring.lastFit.discharge);
+  chargeDeviation_->setText(charge.empty() ? QString() : shown(BMS_TR("CHG.: ")) + shown(charge));
+  dischargeDeviation_->setText(discharge.empty() ? QString() : shown(BMS_TR("DISCHG.: ")) + shown(discharge));
+  chargeDeviation_->setVisible(!charge.empty());
+  dischargeDeviation_->setVisible(!discharge.empty());
 
   // Neither query may be disturbed by another exchange.
   const bool free = !state_.automaticQuery && !wiring.adcAutomaticQuery;

@@ -11,6 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -19,7 +20,7 @@ namespace bms::ui {
 namespace {
 
 constexpr const char* kColours[] = {"#7fa7c9", "#e4572e", "#2a6f97"};
-constexpr const char* kNames[] = {"Cell", "Highest", "Lowest"};
+constexpr const char* kNames[] = {BMS_TR("Cell"), BMS_TR("Highest"), BMS_TR("Lowest")};
 const QColor kBalancingColour("#f2a541");
 const QColor kMissingColour("#8a8a8a");
 
@@ -62,15 +63,15 @@ CellBarsChart::CellBarsChart(telemetry::CellBarsModel& model, QWidget* parent)
     chart->addSeries(series);
     return series;
   };
-  balancing_ = marker(QStringLiteral("Balancing"), QScatterSeries::MarkerShapeTriangle, kBalancingColour);
-  missing_ = marker(QStringLiteral("Missing"), QScatterSeries::MarkerShapeRotatedRectangle, kMissingColour);
+  balancing_ = marker(QStringLiteral(BMS_TR("Balancing")), QScatterSeries::MarkerShapeTriangle, kBalancingColour);
+  missing_ = marker(QStringLiteral(BMS_TR("Missing")), QScatterSeries::MarkerShapeRotatedRectangle, kMissingColour);
 
   auto* axisX = new QBarCategoryAxis(chart);
   for (std::size_t c = 1; c <= telemetry::kCells; ++c) axisX->append(QString::number(c));
   axisX->setLabelsFont(small);
   axisY_ = new QValueAxis(chart);
   axisY_->setLabelFormat(QStringLiteral("%d"));
-  axisY_->setTitleText(QStringLiteral("mV"));
+  axisY_->setTitleText(QStringLiteral(BMS_TR("mV")));
   chart->addAxis(axisX, Qt::AlignBottom);
   chart->addAxis(axisY_, Qt::AlignLeft);
   for (QAbstractSeries* series : chart->series()) {
@@ -122,7 +123,7 @@ void CellBarsChart::sync() {
   missing_->replace(missing);
   axisY_->setRange(floor, top);
   axisY_->applyNiceNumbers();
-  chart()->setTitle(tx(model_.empty() ? QStringLiteral("Cell voltages") : qs(telemetry::spreadText(b))));
+  chart()->setTitle(shown(model_.empty() ? link::Message(BMS_TR("Cell voltages")) : telemetry::spreadText(b)));
 }
 
 } // namespace bms::ui

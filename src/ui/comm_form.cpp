@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "link/port_settings.h"
 
 namespace bms::ui {
@@ -27,10 +28,10 @@ QComboBox* fixedBox(const QString& name, const QString& text, QWidget* parent) {
 CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
     : QDialog(parent), confirmHandler_(std::move(confirm)) {
   setObjectName(QStringLiteral("TCommForm"));
-  setWindowTitle(QStringLiteral("Port Setting"));
+  setWindowTitle(QStringLiteral(BMS_TR("Port Setting")));
   setModal(true);
 
-  auto* group = new QGroupBox(QStringLiteral("Port Setting"), this);
+  auto* group = new QGroupBox(QStringLiteral(BMS_TR("Port Setting")), this);
   auto* form = new QFormLayout(group);
 
   // Both boxes take typed text: a device path that is not listed, or a baud rate of one's own.
@@ -48,9 +49,9 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   for (int rate : link::kBaudRates) baud_->addItem(QString::number(rate));
   baud_->setCurrentText(QString::number(currentBaud));
 
-  replay_ = new QPushButton(QStringLiteral("Replay..."), group);
+  replay_ = new QPushButton(QStringLiteral(BMS_TR("Replay...")), group);
   replay_->setObjectName(QStringLiteral("ReplayButton"));
-  replay_->setToolTip(QStringLiteral("Play a frame capture back as the port"));
+  replay_->setToolTip(QStringLiteral(BMS_TR("Play a frame capture back as the port")));
   connect(replay_, &QPushButton::clicked, this, [this] {
     if (!chooseCapture) return;
     if (const auto file = chooseCapture()) port_->setEditText(QStringLiteral("replay:") + *file);
@@ -58,13 +59,13 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   auto* portRow = new QHBoxLayout;
   portRow->addWidget(port_, 1);
   portRow->addWidget(replay_);
-  form->addRow(QStringLiteral("Port Number:"), portRow);
-  form->addRow(QStringLiteral("Baud Rate:"), baud_);
-  form->addRow(QStringLiteral("Data Bit:"), fixedBox(QStringLiteral("TECB_DataBits"), QStringLiteral("8"), group));
-  form->addRow(QStringLiteral("Parity Bit:"), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral("None"), group));
-  form->addRow(QStringLiteral("Stop Bit:"), fixedBox(QStringLiteral("TECB_StopBits"), QStringLiteral("1"), group));
+  form->addRow(QStringLiteral(BMS_TR("Port Number:")), portRow);
+  form->addRow(QStringLiteral(BMS_TR("Baud Rate:")), baud_);
+  form->addRow(QStringLiteral(BMS_TR("Data Bit:")), fixedBox(QStringLiteral("TECB_DataBits"), QStringLiteral("8"), group));
+  form->addRow(QStringLiteral(BMS_TR("Parity Bit:")), fixedBox(QStringLiteral("TECB_Parity"), QStringLiteral(BMS_TR("None")), group));
+  form->addRow(QStringLiteral(BMS_TR("Stop Bit:")), fixedBox(QStringLiteral("TECB_StopBits"), QStringLiteral("1"), group));
 
-  reconnect_ = new QCheckBox(QStringLiteral("Reconnect automatically"), group);
+  reconnect_ = new QCheckBox(QStringLiteral(BMS_TR("Reconnect automatically")), group);
   reconnect_->setObjectName(QStringLiteral("CB_Reconnect"));
   reconnect_->setChecked(true);
   connect(reconnect_, &QCheckBox::toggled, this, [this](bool on) {
@@ -72,7 +73,7 @@ CommForm::CommForm(Confirm confirm, int currentBaud, QWidget* parent)
   });
   form->addRow(QString(), reconnect_);
 
-  confirm_ = new QPushButton(QStringLiteral("Confirm"), this);
+  confirm_ = new QPushButton(QStringLiteral(BMS_TR("Confirm")), this);
   confirm_->setObjectName(QStringLiteral("TeEffectButton1"));
   confirm_->setDefault(true);
   connect(confirm_, &QPushButton::clicked, this, &CommForm::onConfirm);

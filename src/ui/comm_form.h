@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "link/message.h"
+
 class QCheckBox;
 class QComboBox;
 class QPushButton;
@@ -20,7 +22,7 @@ class CommForm : public QDialog {
   Q_OBJECT
 public:
   // `confirm` gets the port text and the baud text as shown and returns the open error, if any.
-  using Confirm = std::function<std::optional<std::string>(const QString& port, const QString& baud)>;
+  using Confirm = std::function<std::optional<link::Message>(const QString& port, const QString& baud)>;
 
   CommForm(Confirm confirm, int currentBaud, QWidget* parent = nullptr);
 
@@ -43,7 +45,7 @@ public:
   QPushButton* replayButton() const { return replay_; }
 
   // Shown when the open fails; the window shows it through the core's dialogs.
-  std::function<void(const std::string& error)> onOpenFailed;
+  std::function<void(const link::Message& error)> onOpenFailed;
 
 private:
   void onConfirm();

@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "link/message.h"
+
 class QAction;
 
 namespace bms::app {
@@ -23,7 +25,7 @@ class FrameRecording : public QObject {
   Q_OBJECT
 public:
   static constexpr std::string_view kStartCaption = "Record frames(&R)";
-  static constexpr std::string_view kStopCaption = "Stop recording(&R)";
+  static constexpr std::string_view kStopCaption = BMS_TR("Stop recording(&R)");
 
   FrameRecording(MainForm& window, app::Dialogs& dialogs, QAction* action);
 

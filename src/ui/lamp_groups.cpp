@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/battery_gauge_widget.h"
 #include "ui/lamp.h"
 #include "ui/qt_text.h"
@@ -58,8 +59,8 @@ void LampGroups::buildAlarmProtection(QWidget* parent, const RowLabel& rowLabel)
   alarmProtection_ = group(telemetry::panel_caption::kAlarmProtection, parent);
   auto* grid = new QGridLayout(alarmProtection_);
   tightLayout(grid);
-  grid->addWidget(label("Alarm", alarmProtection_), 0, 0, Qt::AlignCenter);
-  grid->addWidget(label("Prot", alarmProtection_), 0, 2, Qt::AlignCenter);
+  grid->addWidget(label(BMS_TR("Alarm"), alarmProtection_), 0, 0, Qt::AlignCenter);
+  grid->addWidget(label(BMS_TR("Prot"), alarmProtection_), 0, 2, Qt::AlignCenter);
   int row = 1;
   for (std::size_t i = 0; i < telemetry::kAlarmProtectionRows.size(); ++i) {
     const auto& r = telemetry::kAlarmProtectionRows[i];

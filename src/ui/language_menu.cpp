@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "link/message.h"
 #include "link/private_profile.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
@@ -14,12 +15,12 @@ namespace bms::ui {
 namespace {
 // Each language is named in its own script whatever language is shown, so that the way back is
 // found; "As specified" is translated like any other text.
-constexpr std::array<const char*, app::kLanguages.size()> kCaptions = {"As specified", "English", "中文"};
+constexpr std::array<const char*, app::kLanguages.size()> kCaptions = {BMS_TR("As specified"), "English", "中文"};
 } // namespace
 
 LanguageMenu::LanguageMenu(QMenuBar* bar, std::filesystem::path settingsFile)
     : QObject(bar), settingsFile_(std::move(settingsFile)) {
-  QMenu* menu = bar->addMenu(QStringLiteral("Language(&L)"));
+  QMenu* menu = bar->addMenu(QStringLiteral(BMS_TR("Language(&L)")));
   menu->setObjectName(QStringLiteral("M_Language"));
   auto* group = new QActionGroup(menu);
   for (std::size_t i = 0; i < app::kLanguages.size(); ++i) {

@@ -8,13 +8,14 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include "link/message.h"
 #include "ui/qt_text.h"
 
 namespace bms::ui {
 
 namespace {
 // The context-menu caption keeps its trailing blanks.
-constexpr std::string_view kSaveAndClear = "保存并清空    ";
+constexpr std::string_view kSaveAndClear = BMS_TR("保存并清空    ");
 } // namespace
 
 LogView::LogView(link::LogPane& pane, std::function<void()> saveAndClear, const QString& menuName, QWidget* parent)

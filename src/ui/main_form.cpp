@@ -23,6 +23,7 @@
 #include "app/app_texts.h"
 #include "app/edition.h"
 #include "app/window_placement.h"
+#include "link/message.h"
 #include "link/port_settings.h"
 #include "link/private_profile.h"
 #include "ui/about_box.h"
@@ -37,6 +38,7 @@
 #include "ui/language_menu.h"
 #include "ui/log_view.h"
 #include "ui/qt_dialogs.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/telemetry_pages.h"
 #include "ui/tool_images.h"
@@ -75,9 +77,9 @@ void setFace(QToolButton* button, const link::ButtonFace& face) {
 }
 
 // Tool tips of the buttons whose faces the state sets (they translate their own texts).
-constexpr std::string_view kPortTip = "Opens or closes the port chosen under Port Setting";
-constexpr std::string_view kLoginTip = "Logs in to or out of the module at the selected address";
-constexpr std::string_view kSingleConvertTip = "Switches between one module and parallel polling of the bus";
+constexpr std::string_view kPortTip = BMS_TR("Opens or closes the port chosen under Port Setting");
+constexpr std::string_view kLoginTip = BMS_TR("Logs in to or out of the module at the selected address");
+constexpr std::string_view kSingleConvertTip = BMS_TR("Switches between one module and parallel polling of the bus");
 
 void setTip(QWidget* widget, std::string_view tip) {
   if (const QString text = tx(tip); widget->toolTip() != text) widget->setToolTip(text);
@@ -113,7 +115,7 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   new AdcPage(*this, dialogs_, pageContent(app::Page::Tadc));
 
   backend_.onReceive = [this](std::span<const std::uint8_t> bytes) { onReceive(bytes); };
-  backend_.onLost = [this](const std::string& reason) { onPortLost(reason); };
+  backend_.onLost = [this](const link::Message& reason) { onPortLost(reason); };
   backend_.wantedBytes = [this] { return state_.linkStack().inbound.receiver().bytesToWhole(); };
   backend_.onNote = [this](const std::string& text) { state_.linkStack().info.note(text, link::colour::kFailure); };
   backend_.onRefused = [this](const std::string& why) { recovery_.refused(why); };
@@ -172,7 +174,7 @@ void MainForm::start() {
   commForm_ = new CommForm(
       [this](const QString& port, const QString& baud) { return confirmPortSettings(port, baud); },
       state_.session().settings.baud, this);
-  commForm_->onOpenFailed = [this](const std::string& error) { dialogs_.inform(error); };
+  commForm_->onOpenFailed = [this](const link::Message& error) { dialogs_.inform(error); };
   commForm_->setReconnect(recovery_.enabled);
   commForm_->onReconnectChanged = [this](bool on) {
     recovery_.enabled = on;
@@ -182,7 +184,8 @@ void MainForm::start() {
     settings.save();
   };
   commForm_->chooseCapture = [this]() -> std::optional<QString> {
-    const auto file = dialogs_.chooseOpenFile("Replay a frame capture", "Frame capture|*.capture", state_.folders().application());
+    const auto file = dialogs_.chooseOpenFile(BMS_TR("Replay a frame capture"), BMS_TR("Frame capture|*.capture"),
+                                              state_.folders().application());
     if (!file) return std::nullopt;
     return QString::fromStdString(file->string());
   };
@@ -252,9 +255,9 @@ void MainForm::buildToolBar() {
   const Bound port = addToolButton(QStringLiteral("TB_COMSwitch"), QString(), 0);
   const Bound login = addToolButton(QStringLiteral("TB_LOG"), QString(), 0);
   const Bound single = addToolButton(QStringLiteral("TB_SingleConvert"), QString(), 0);
-  bound_[idx(Control::TbLoad)] = addToolButton(QStringLiteral("TB_Load"), QStringLiteral("Load Data"), image::kLoad);
-  bound_[idx(Control::TbSave)] = addToolButton(QStringLiteral("TB_Save"), QStringLiteral("Save Data"), image::kSave);
-  const Bound exit = addToolButton(QStringLiteral("TB_Exit"), QStringLiteral("Exit"), image::kExit);
+  bound_[idx(Control::TbLoad)] = addToolButton(QStringLiteral("TB_Load"), QStringLiteral(BMS_TR("Load Data")), image::kLoad);
+  bound_[idx(Control::TbSave)] = addToolButton(QStringLiteral("TB_Save"), QStringLiteral(BMS_TR("Save Data")), image::kSave);
+  const Bound exit = addToolButton(QStringLiteral("TB_Exit"), QStringLiteral(BMS_TR("Exit")), image::kExit);
   portButton_ = static_cast<QToolButton*>(port.widget);
   loginButton_ = static_cast<QToolButton*>(login.widget);
   singleConvertButton_ = static_cast<QToolButton*>(single.widget);
@@ -262,9 +265,9 @@ void MainForm::buildToolBar() {
   for (QToolButton* b : {portButton_, loginButton_, singleConvertButton_}) b->setProperty(kOwnText, true);
   bound_[idx(Control::TbLog)] = login;
   bound_[idx(Control::TbSingleConvert)] = single;
-  bound_[idx(Control::TbLoad)].widget->setToolTip(QStringLiteral("Loads calibration coefficients from a .kb file"));
-  bound_[idx(Control::TbSave)].widget->setToolTip(QStringLiteral("Saves the calibration coefficients to a .kb file"));
-  exit.widget->setToolTip(QStringLiteral("Closes the program"));
+  bound_[idx(Control::TbLoad)].widget->setToolTip(QStringLiteral(BMS_TR("Loads calibration coefficients from a .kb file")));
+  bound_[idx(Control::TbSave)].widget->setToolTip(QStringLiteral(BMS_TR("Saves the calibration coefficients to a .kb file")));
+  exit.widget->setToolTip(QStringLiteral(BMS_TR("Closes the program")));
 
   connect(portButton_, &QToolButton::clicked, this, &MainForm::onPortButton);
   connect(loginButton_, &QToolButton::clicked, this, &MainForm::onLoginButton);
@@ -272,7 +275,7 @@ void MainForm::buildToolBar() {
   connect(static_cast<QToolButton*>(exit.widget), &QToolButton::clicked, this, &QWidget::close);
 
   toolBar_->addSeparator();
-  auto* addressLabel = new QLabel(QStringLiteral(" Address: "), toolBar_);
+  auto* addressLabel = new QLabel(QStringLiteral(BMS_TR(" Address: ")), toolBar_);
   toolBar_->addWidget(addressLabel);
   addressBox_ = new QComboBox(toolBar_);
   addressBox_->setObjectName(QStringLiteral("CB_ModuleAddr"));
@@ -286,15 +289,15 @@ void MainForm::buildToolBar() {
     if (list) list->setRowHidden(a, true);
   }
   addressBox_->setMaxVisibleItems(16);
-  addressBox_->setToolTip(QStringLiteral("The address of the module that requests go to"));
+  addressBox_->setToolTip(QStringLiteral(BMS_TR("The address of the module that requests go to")));
   connect(addressBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (!applying_ && index >= 0) state_.linkState().selectedAddress = index;
   });
   toolBar_->addWidget(addressBox_);
 
-  allQuery_ = new QCheckBox(QStringLiteral("Execute"), toolBar_);
+  allQuery_ = new QCheckBox(QStringLiteral(BMS_TR("Execute")), toolBar_);
   allQuery_->setObjectName(QStringLiteral("PC_All_Query"));
-  allQuery_->setToolTip(QStringLiteral("Polls the modules saved on Parameter Setting, one after another"));
+  allQuery_->setToolTip(QStringLiteral(BMS_TR("Polls the modules saved on Parameter Setting, one after another")));
   bound_[idx(Control::PcAllQuery)] = {toolBar_->addWidget(allQuery_), allQuery_};
 
   toolBar_->addSeparator();
@@ -310,7 +313,7 @@ void MainForm::buildToolBar() {
   toolBar_->addWidget(editionLabel_);
   toolBar_->addSeparator();
 
-  auto* hint = new QLabel(QStringLiteral(" Hint: "), toolBar_);
+  auto* hint = new QLabel(QStringLiteral(BMS_TR(" Hint: ")), toolBar_);
   hint->setObjectName(QStringLiteral("L_Hint"));
   toolBar_->addWidget(hint);
   statusLabel_ = new ElidingLabel(toolBar_);
@@ -326,11 +329,11 @@ void MainForm::buildToolBar() {
 
 void MainForm::buildMenus() {
   QMenuBar* bar = menuBar();
-  QAction* setCom = bar->addAction(QStringLiteral("Port Setting(&P)"));
+  QAction* setCom = bar->addAction(QStringLiteral(BMS_TR("Port Setting(&P)")));
   setCom->setObjectName(QStringLiteral("M_SetCOM"));
   connect(setCom, &QAction::triggered, this, &MainForm::onPortSettings);
 
-  QMenu* versionMenu = bar->addMenu(QStringLiteral("Version Setting(&V)"));
+  QMenu* versionMenu = bar->addMenu(QStringLiteral(BMS_TR("Version Setting(&V)")));
   versionMenu->setObjectName(QStringLiteral("M_Versionset"));
   QAction* item3U = versionMenu->addAction(qs(*app::edition::label(app::edition::k3U)));
   item3U->setObjectName(QStringLiteral("CustomItem2"));
@@ -341,24 +344,24 @@ void MainForm::buildMenus() {
   bound_[idx(Control::CustomItem2)] = {item3U, nullptr};
   bound_[idx(Control::CustomItem3)] = {itemBms, nullptr};
 
-  QAction* convert = bar->addAction(QStringLiteral("Convert Version(&C) "));
+  QAction* convert = bar->addAction(QStringLiteral(BMS_TR("Convert Version(&C) ")));
   convert->setObjectName(QStringLiteral("M_ConvertEdition"));
   connect(convert, &QAction::triggered, this, &MainForm::onEngineering);
   bound_[idx(Control::MConvertEdition)] = {convert, nullptr};
 
-  QAction* record = bar->addAction(QStringLiteral("Record frames(&R)"));
+  QAction* record = bar->addAction(QStringLiteral(BMS_TR("Record frames(&R)")));
   record->setObjectName(QStringLiteral("M_RecordFrames"));
   new FrameRecording(*this, dialogs_, record);
 
   languageMenu_ = new LanguageMenu(bar, state_.folders().settingsFile());
 
-  QAction* help = bar->addAction(QStringLiteral("About(&A)"));
+  QAction* help = bar->addAction(QStringLiteral(BMS_TR("About(&A)")));
   help->setObjectName(QStringLiteral("M_Help"));
   connect(help, &QAction::triggered, this, [this] {
     if (aboutBox_) aboutBox_->exec();
   });
 
-  QAction* exit = bar->addAction(QStringLiteral("Exit(&X)"));
+  QAction* exit = bar->addAction(QStringLiteral(BMS_TR("Exit(&X)")));
   exit->setObjectName(QStringLiteral("M_Exit"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
 }
@@ -393,7 +396,7 @@ void MainForm::buildPages() {
   banner_->setAlignment(Qt::AlignCenter);
   banner_->setMargin(4);
   banner_->setStyleSheet(QStringLiteral("QLabel#ReplayBanner { background-color: #FFD54F; color: black; font-weight: bold; }"));
-  banner_->setToolTip(QStringLiteral("Records of a replay are shown but written to no record log or database"));
+  banner_->setToolTip(QStringLiteral(BMS_TR("Records of a replay are shown but written to no record log or database")));
   banner_->hide();
   column->addWidget(banner_);
   column->addWidget(pages_, 1);
@@ -418,8 +421,8 @@ void MainForm::buildInfoPage() {
   commView_ = new LogView(state_.commLog().pane(), [this] { state_.commLog().saveAndClear(); },
                           QStringLiteral("PM_SaveCommData"), split);
   commView_->setObjectName(QStringLiteral("RE_CommData"));
-  pane(QStringLiteral("Information"), infoView_);
-  pane(QStringLiteral("Communication Data"), commView_);
+  pane(QStringLiteral(BMS_TR("Information")), infoView_);
+  pane(QStringLiteral(BMS_TR("Communication Data")), commView_);
   split->setStretchFactor(0, 1);
   split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(content);
@@ -497,7 +500,7 @@ void MainForm::onPortSettings() {
   refresh();
 }
 
-std::optional<std::string> MainForm::confirmPortSettings(const QString& port, const QString& baud) {
+std::optional<link::Message> MainForm::confirmPortSettings(const QString& port, const QString& baud) {
   const std::string portText = utf8(port);
   const std::string baudText = utf8(baud);
   // Stored first: a port that fails to open keeps the settings the user chose.
@@ -517,7 +520,7 @@ void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
     refresh(); // no tick to do it
 }
 
-void MainForm::onPortLost(const std::string& reason) {
+void MainForm::onPortLost(const link::Message& reason) {
   if (!state_.linkState().portOpen) return; // reported once
   const bool sessionWasOpen = state_.linkState().sessionOpen;
   const int address = state_.linkState().selectedAddress;
@@ -590,7 +593,7 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
-  statusLabel_->setFullText(tx(status.text()));
+  statusLabel_->setFullText(status.visible() ? qs(link::StatusLine::kLead) + shown(status.message()) : QString());
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.
   // Every answer shows its result here: a sheet set again, even the same, is parsed and applied again.
@@ -672,15 +675,15 @@ void MainForm::showWindowStatus() {
   // The information log names each replay once, so that what it shows afterwards reads as replayed.
   if (status.banner && replayNoted_ != facts.port) {
     replayNoted_ = facts.port;
-    state_.infoLog().note(*status.banner, link::colour::kBlack);
+    state_.infoLog().note(status.banner->text(), link::colour::kBlack);
   } else if (!status.banner) {
     replayNoted_.clear();
   }
 
   const QString sep = qs(app::status_text::kTitleSeparator);
-  const QString lineText = tx(status.line) + sep + tx(status.mode);
-  QString title = (status.banner ? tx(*status.banner) : tx(status.line)) + sep + tx(status.mode);
-  if (!status.round.empty()) title += sep + tx(status.round);
+  const QString lineText = shown(status.line) + sep + shown(status.mode);
+  QString title = (status.banner ? shown(*status.banner) : shown(status.line)) + sep + shown(status.mode);
+  if (!status.round.empty()) title += sep + shown(status.round);
   // The program's name last: the platform adds the application's name unless the title ends with it.
   title += sep + tx(app::text::kTitle);
   if (title != titleShown_) {
@@ -693,10 +696,10 @@ void MainForm::showWindowStatus() {
     panel->setToolTip(text);
   };
   setPanel(statusPanels_[0], lineText);
-  setPanel(statusPanels_[1], tx(status.round));
-  setPanel(recordPanel_, tx(status.recording));
+  setPanel(statusPanels_[1], shown(status.round));
+  setPanel(recordPanel_, shown(status.recording));
   recordPanel_->setVisible(!status.recording.empty());
-  const QString banner = status.banner ? tx(*status.banner) : QString();
+  const QString banner = status.banner ? shown(*status.banner) : QString();
   if (banner_->text() != banner) banner_->setText(banner);
   banner_->setVisible(status.banner.has_value());
 }

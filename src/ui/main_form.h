@@ -119,9 +119,9 @@ private:
   void onEngineering();
   void onEdition(int edition);
   void onPortSettings();
-  std::optional<std::string> confirmPortSettings(const QString& port, const QString& baud);
+  std::optional<link::Message> confirmPortSettings(const QString& port, const QString& baud);
   void onReceive(std::span<const std::uint8_t> bytes);
-  void onPortLost(const std::string& reason);
+  void onPortLost(const link::Message& reason);
 
   void showStatus();
   void applyView();

@@ -13,7 +13,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/battery_gauge_widget.h"
+#include "ui/message_text.h"
 #include "ui/cell_bars_chart.h"
 #include "ui/lamp_groups.h"
 #include "ui/qt_text.h"
@@ -24,8 +26,8 @@
 namespace bms::ui {
 
 namespace {
-constexpr std::array<const char*, 5> kStatisticNames = {"Requests:", "Answers:", "Timeouts:", "Bad frames:",
-                                                        "Last round trip:"};
+constexpr std::array<const char*, 5> kStatisticNames = {BMS_TR("Requests:"), BMS_TR("Answers:"), BMS_TR("Timeouts:"), BMS_TR("Bad frames:"),
+                                                        BMS_TR("Last round trip:")};
 // The widest texts the value columns take: a negative 32-bit number and the record time.
 constexpr const char* kWidestNumber = "-2147483648";
 constexpr const char* kWidestTime = "0000-00-00 00-00-00";
@@ -48,17 +50,18 @@ ModuleDetailDialog::ModuleDetailDialog(telemetry::ModuleDetailModel& model, tele
   lamps_ = std::make_unique<LampGroups>(this, QStringLiteral("TSBS_BatRunState"),
                                         &telemetry::ModuleDetailModel::rowLabel);
 
-  auto* statisticsBox = new QGroupBox(QStringLiteral("Link Statistics"), this);
+  auto* statisticsBox = new QGroupBox(QStringLiteral(BMS_TR("Link Statistics")), this);
   statisticsBox->setObjectName(QStringLiteral("LinkStatistics"));
   auto* form = new QFormLayout(statisticsBox);
   for (std::size_t i = 0; i < statistics_.size(); ++i) {
     statistics_[i] = new QLabel(statisticsBox);
     statistics_[i]->setObjectName(QStringLiteral("Statistic%1").arg(i));
     statistics_[i]->setTextFormat(Qt::PlainText);
+    statistics_[i]->setProperty(kOwnText, true); // a round trip in the window's language
     form->addRow(QString::fromLatin1(kStatisticNames[i]), statistics_[i]);
   }
 
-  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  auto* close = new QPushButton(QStringLiteral(BMS_TR("Close")), this);
   close->setObjectName(QStringLiteral("B_Close"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -114,7 +117,9 @@ ModuleDetailDialog::~ModuleDetailDialog() { alive_.reset(); }
 
 void ModuleDetailDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::LanguageChange) setWindowTitle(tx(model_.caption()));
+  if (event->type() != QEvent::LanguageChange) return;
+  setWindowTitle(shown(model_.caption()));
+  syncStatistics();
 }
 
 void ModuleDetailDialog::showEvent(QShowEvent* event) {
@@ -142,7 +147,7 @@ void ModuleDetailDialog::showEvent(QShowEvent* event) {
 }
 
 void ModuleDetailDialog::sync() {
-  setWindowTitle(tx(model_.caption()));
+  setWindowTitle(shown(model_.caption()));
   lamps_->show(model_.lamps(), model_.gauge());
   syncStatistics();
 }
@@ -153,7 +158,8 @@ void ModuleDetailDialog::syncStatistics() {
   statistics_[1]->setText(QString::number(s.answers));
   statistics_[2]->setText(QString::number(s.timeouts));
   statistics_[3]->setText(QString::number(s.badFrames));
-  statistics_[4]->setText(s.lastRoundTripMs ? QStringLiteral("%1 ms").arg(*s.lastRoundTripMs) : QStringLiteral("-"));
+  statistics_[4]->setText(s.lastRoundTripMs ? shown(link::Message(BMS_TR("%1 ms"), *s.lastRoundTripMs))
+                                            : QStringLiteral("-"));
 }
 
 } // namespace bms::ui

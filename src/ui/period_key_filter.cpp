@@ -33,7 +33,7 @@ bool PeriodKeyFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (rule_(ch)) {
   case app::PeriodKey::Pass: return false;
   case app::PeriodKey::Drop: return true;
-  case app::PeriodKey::DropAndWarn: dialogs_.inform(std::string(app::kInputNumeric)); return true;
+  case app::PeriodKey::DropAndWarn: dialogs_.inform(app::kInputNumeric); return true;
   }
   return false;
 }

@@ -38,18 +38,18 @@ PortBackend::PortBackend(const link::Clock& clock)
     if (onNote) onNote(text);
   };
   device_.wantedBytes = [this] { return wantedBytes ? wantedBytes() : std::size_t{1}; };
-  device_.onLost = [this](const std::string& reason) {
+  device_.onLost = [this](const link::Message& reason) {
     if (onLost) onLost(reason);
   };
 }
 
-std::optional<std::string> PortBackend::open(const std::string& name, int baud) { return tap_.open(name, baud); }
+std::optional<link::Message> PortBackend::open(const std::string& name, int baud) { return tap_.open(name, baud); }
 
 void PortBackend::close() { tap_.close(); }
 
 bool PortBackend::write(std::span<const std::uint8_t> bytes) { return tap_.write(bytes); }
 
-std::optional<std::string> PortBackend::Routed::open(const std::string& name, int baud) {
+std::optional<link::Message> PortBackend::Routed::open(const std::string& name, int baud) {
   close();
   if (name == kSimulatorName) return backend.simulator_.open(name, baud);
   if (link::ReplayPort::isReplayName(name)) return backend.replay_.open(name, baud);
@@ -57,7 +57,7 @@ std::optional<std::string> PortBackend::Routed::open(const std::string& name, in
     // Only the same line: the adapter wherever it is now, a link made again; never a stranger's.
     const serial::Reopen found = serial::locateAdapter(backend.identity_);
     if (!found.refusal.empty() && backend.onRefused) backend.onRefused(found.refusal);
-    if (!found.device) return found.refusal.empty() ? name + " is not back" : found.refusal;
+    if (!found.device) return link::Message::value(found.refusal.empty() ? name + " is not back" : found.refusal);
     auto error = backend.device_.open(*found.device, baud);
     if (!error) backend.identity_ = serial::reidentify(backend.identity_, *found.device);
     return error;

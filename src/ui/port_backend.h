@@ -29,7 +29,7 @@ public:
 
   explicit PortBackend(const link::Clock& clock);
 
-  std::optional<std::string> open(const std::string& name, int baud) override;
+  std::optional<link::Message> open(const std::string& name, int baud) override;
   void close() override;
   bool write(std::span<const std::uint8_t> bytes) override;
 
@@ -60,7 +60,7 @@ public:
   serial::QtSerialPort& device() { return device_; }
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
-  std::function<void(const std::string& reason)> onLost;
+  std::function<void(const link::Message& reason)> onLost;
   // Once per device: an adapter whose latency timer stays above 1 ms (for the information log).
   std::function<void(const std::string& text)> onNote;
   // Bytes the receiver still needs before a frame can be whole (see serial::QtSerialPort::wantedBytes).
@@ -74,7 +74,7 @@ private:
   // The line the name chose, under the capture.
   struct Routed : link::SerialPort {
     explicit Routed(PortBackend& backend) : backend(backend) {}
-    std::optional<std::string> open(const std::string& name, int baud) override;
+    std::optional<link::Message> open(const std::string& name, int baud) override;
     void close() override;
     bool write(std::span<const std::uint8_t> bytes) override;
     PortBackend& backend;

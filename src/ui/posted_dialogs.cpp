@@ -6,7 +6,7 @@ namespace bms::ui {
 
 PostedDialogs::~PostedDialogs() { *alive_ = false; }
 
-void PostedDialogs::inform(const std::string& message) {
+void PostedDialogs::inform(const link::Message& message) {
   queue_.push_back(message);
   schedule();
 }
@@ -29,7 +29,7 @@ void PostedDialogs::showWaiting() {
   showing_ = true;
   const std::shared_ptr<bool> alive = alive_;
   while (!queue_.empty()) {
-    const std::string message = std::move(queue_.front());
+    const link::Message message = std::move(queue_.front());
     queue_.pop_front();
     shown_.inform(message);
     if (!*alive) return;
@@ -47,27 +47,27 @@ template <typename F> auto PostedDialogs::question(F&& ask) {
   return answer;
 }
 
-bool PostedDialogs::askYesNo(const std::string& q) {
+bool PostedDialogs::askYesNo(const link::Message& q) {
   return question([&] { return shown_.askYesNo(q); });
 }
 
-std::optional<std::string> PostedDialogs::inputText(const std::string& caption, const std::string& prompt,
+std::optional<std::string> PostedDialogs::inputText(const link::Message& caption, const link::Message& prompt,
                                                     const std::string& initial) {
   return question([&] { return shown_.inputText(caption, prompt, initial); });
 }
 
-std::optional<std::string> PostedDialogs::inputSecret(const std::string& caption, const std::string& prompt) {
+std::optional<std::string> PostedDialogs::inputSecret(const link::Message& caption, const link::Message& prompt) {
   return question([&] { return shown_.inputSecret(caption, prompt); });
 }
 
-std::optional<std::filesystem::path> PostedDialogs::chooseOpenFile(const std::string& title,
-                                                                   const std::string& filter,
+std::optional<std::filesystem::path> PostedDialogs::chooseOpenFile(const link::Message& title,
+                                                                   const link::Message& filter,
                                                                    const std::filesystem::path& folder) {
   return question([&] { return shown_.chooseOpenFile(title, filter, folder); });
 }
 
-std::optional<std::filesystem::path> PostedDialogs::chooseSaveFile(const std::string& title,
-                                                                   const std::string& filter,
+std::optional<std::filesystem::path> PostedDialogs::chooseSaveFile(const link::Message& title,
+                                                                   const link::Message& filter,
                                                                    const std::filesystem::path& folder) {
   return question([&] { return shown_.chooseSaveFile(title, filter, folder); });
 }

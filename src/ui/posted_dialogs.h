@@ -22,15 +22,15 @@ public:
   PostedDialogs& operator=(const PostedDialogs&) = delete;
 
   // Queues the message and returns at once.
-  void inform(const std::string& message) override;
+  void inform(const link::Message& message) override;
 
-  bool askYesNo(const std::string& question) override;
-  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+  bool askYesNo(const link::Message& question) override;
+  std::optional<std::string> inputText(const link::Message& caption, const link::Message& prompt,
                                        const std::string& initial) override;
-  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override;
-  std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
+  std::optional<std::string> inputSecret(const link::Message& caption, const link::Message& prompt) override;
+  std::optional<std::filesystem::path> chooseOpenFile(const link::Message& title, const link::Message& filter,
                                                       const std::filesystem::path& folder) override;
-  std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,
+  std::optional<std::filesystem::path> chooseSaveFile(const link::Message& title, const link::Message& filter,
                                                       const std::filesystem::path& folder) override;
 
   // Shows the waiting messages now, unless a box or question is already open (closing the window,
@@ -43,7 +43,7 @@ private:
   void schedule();
 
   app::Dialogs& shown_;
-  std::deque<std::string> queue_;
+  std::deque<link::Message> queue_;
   QObject context_; // queued calls die with it
   bool scheduled_ = false;
   bool showing_ = false;

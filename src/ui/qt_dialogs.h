@@ -12,19 +12,20 @@ class QtDialogs : public app::Dialogs {
 public:
   explicit QtDialogs(QWidget* parent) : parent_(parent) {}
 
-  bool askYesNo(const std::string& question) override;
-  void inform(const std::string& message) override;
-  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+  bool askYesNo(const link::Message& question) override;
+  void inform(const link::Message& message) override;
+  std::optional<std::string> inputText(const link::Message& caption, const link::Message& prompt,
                                        const std::string& initial) override;
   // The typed text is shown as dots; the box is wide enough for its whole title.
-  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override;
-  std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string& filter,
+  std::optional<std::string> inputSecret(const link::Message& caption, const link::Message& prompt) override;
+  std::optional<std::filesystem::path> chooseOpenFile(const link::Message& title, const link::Message& filter,
                                                       const std::filesystem::path& folder) override;
-  std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,
+  std::optional<std::filesystem::path> chooseSaveFile(const link::Message& title, const link::Message& filter,
                                                       const std::filesystem::path& folder) override;
 
-  // "Coefficient files|*.kb|All files|*.*" as a file dialog filter: "Coefficient files (*.kb);;All files (*.*)".
-  static QString fileFilter(const std::string& filter);
+  // "Coefficient files|*.kb|All files|*.*" as a file dialog filter, in the window's language:
+  // "Coefficient files (*.kb);;All files (*.*)".
+  static QString fileFilter(const link::Message& filter);
   // The extension of the filter's first pattern ("kb" for "...|*.kb|..."); empty for "*.*" or none.
   static QString defaultSuffix(const std::string& filter);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/qt_text.h"
 
 namespace bms::ui {
@@ -19,15 +20,15 @@ RecentRecordsDialog::RecentRecordsDialog(device_records::AlarmHistory& history, 
   number_ = new QLineEdit(this);
   number_->setObjectName(QStringLiteral("GetHisSetNum"));
   number_->setFixedWidth(80);
-  ensure_ = new QPushButton(QStringLiteral("Ensure"), this);
+  ensure_ = new QPushButton(QStringLiteral(BMS_TR("Ensure")), this);
   ensure_->setObjectName(QStringLiteral("GetHis1"));
   ensure_->setDefault(true);
   connect(ensure_, &QPushButton::clicked, this, &RecentRecordsDialog::ensure);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(QStringLiteral("Get Current "), this));
+  row->addWidget(new QLabel(QStringLiteral(BMS_TR("Get Current ")), this));
   row->addWidget(number_);
-  row->addWidget(new QLabel(QStringLiteral("Records"), this));
+  row->addWidget(new QLabel(QStringLiteral(BMS_TR("Records")), this));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(ensure_, 0, Qt::AlignHCenter);

@@ -11,6 +11,7 @@
 #include "ui/colour_legend.h"
 #include "telemetry/line_speed_setting.h"
 #include "ui/repaint_pacer.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -31,7 +32,7 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
   legend_ = new ColourLegend(this);
   lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), this);
   lineSpeed_->setObjectName(QStringLiteral("RunStateLineSpeed"));
-  lineSpeed_->setToolTip(QStringLiteral("Polls the modules back to back instead of one per More Module period"));
+  lineSpeed_->setToolTip(QStringLiteral(BMS_TR("Polls the modules back to back instead of one per More Module period")));
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("RunStateNote"));
   note_->setProperty(kOwnText, true);
@@ -113,7 +114,7 @@ void RunStatePage::changeEvent(QEvent* event) {
 void RunStatePage::syncTooltip(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
   picture(slot)->setProperty(kOwnText, true);
-  picture(slot)->setToolTip(tx(QStringLiteral("Module %1: %2")).arg(slot + 1).arg(tx(statistics_.tooltip(slot))));
+  picture(slot)->setToolTip(shown(link::Message(BMS_TR("Module %1: %2"), slot + 1, statistics_.tooltip(slot))));
 }
 
 } // namespace bms::ui

@@ -1,6 +1,7 @@
 #include "ui/settings_page.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,12 +13,18 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "telemetry/line_speed_setting.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
+#include "ui/window_language.h"
 
 namespace bms::ui {
 
 namespace {
+
+// "Module [n]" in the window's language.
+QString moduleCaption(int n) { return shown(link::Message(BMS_TR("Module [%1]"), n)); }
 
 QLineEdit* periodEdit(const QString& name, QWidget* parent) {
   auto* edit = new QLineEdit(QStringLiteral("1"), parent);
@@ -51,34 +58,41 @@ void showLines(QPlainTextEdit* view, const std::vector<std::string>& lines, std:
 
 } // namespace
 
+void SettingsPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  for (int n = 1; n <= kBoxes; ++n) boxes_[static_cast<std::size_t>(n - 1)]->setText(moduleCaption(n));
+}
+
 SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("SettingsPanel"));
 
-  auto* modules = new QGroupBox(QStringLiteral("Battery Module Option:"), this);
+  auto* modules = new QGroupBox(QStringLiteral(BMS_TR("Battery Module Option:")), this);
   modules->setObjectName(QStringLiteral("ModuleOption"));
   auto* grid = new QGridLayout(modules);
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(6);
   for (int n = 1; n <= kBoxes; ++n) {
-    auto* box = new QCheckBox(QStringLiteral("Module [%1]").arg(n), modules);
+    auto* box = new QCheckBox(moduleCaption(n), modules);
+    box->setProperty(kOwnText, true); // changeEvent translates it
     box->setObjectName(QStringLiteral("Bat_Cell%1").arg(n));
     grid->addWidget(box, (n - 1) / kPerRow, (n - 1) % kPerRow);
     boxes_[static_cast<std::size_t>(n - 1)] = box;
     connect(box, &QCheckBox::toggled, this, [this, n](bool ticked) { emit boxToggled(n, ticked); });
   }
 
-  auto* periods = new QGroupBox(QStringLiteral("Module Period Setting:"), this);
+  auto* periods = new QGroupBox(QStringLiteral(BMS_TR("Module Period Setting:")), this);
   periods->setObjectName(QStringLiteral("PeriodSetting"));
   multiPeriod_ = periodEdit(QStringLiteral("PS_Cyc"), periods);
   singlePeriod_ = periodEdit(QStringLiteral("TSBS_Cyc"), periods);
-  confirm_ = new QPushButton(QStringLiteral("Confirm"), periods);
+  confirm_ = new QPushButton(QStringLiteral(BMS_TR("Confirm")), periods);
   confirm_->setObjectName(QStringLiteral("TeButton1"));
   lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), periods);
   lineSpeed_->setObjectName(QStringLiteral("LineSpeed"));
-  lineSpeed_->setToolTip(QStringLiteral("Polls the modules back to back instead of one per More Module period"));
+  lineSpeed_->setToolTip(QStringLiteral(BMS_TR("Polls the modules back to back instead of one per More Module period")));
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral(" More Module:"), multiPeriod_);
-  form->addRow(QStringLiteral("Single Module:"), singlePeriod_);
+  form->addRow(QStringLiteral(BMS_TR(" More Module:")), multiPeriod_);
+  form->addRow(QStringLiteral(BMS_TR("Single Module:")), singlePeriod_);
   form->addRow(lineSpeed_);
   auto* periodRow = new QHBoxLayout(periods);
   periodRow->addLayout(form);
@@ -86,9 +100,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
   periodRow->addWidget(confirm_, 0, Qt::AlignVCenter);
   periodRow->addStretch(1);
 
-  auto* addressing = new QGroupBox(QStringLiteral("Automatic Addressing"), this);
+  auto* addressing = new QGroupBox(QStringLiteral(BMS_TR("Automatic Addressing")), this);
   addressing->setObjectName(QStringLiteral("AddressingGroup"));
-  autoAddress_ = new QPushButton(QStringLiteral("Auto GetAddress"), addressing);
+  autoAddress_ = new QPushButton(QStringLiteral(BMS_TR("Auto GetAddress")), addressing);
   autoAddress_->setObjectName(QStringLiteral("TeButton3"));
   autoAddress_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   progress_ = new QProgressBar(addressing);

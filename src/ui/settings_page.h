@@ -48,6 +48,9 @@ public:
 signals:
   void boxToggled(int n, bool ticked);
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 private:
   std::array<QCheckBox*, kBoxes> boxes_{};
   QLineEdit* multiPeriod_ = nullptr;

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/view_state.h"
+#include "link/message.h"
 #include "ui/cell_bars_chart.h"
 #include "ui/colour_legend.h"
 #include "ui/lamp_groups.h"
@@ -26,7 +27,7 @@ constexpr int kMargin = 8;
 constexpr int kGap = 8;
 constexpr int kCellBarsHeight = 230;
 constexpr int kCellBarsMinWidth = 480;
-constexpr const char* kExecute = "执行";
+constexpr const char* kExecute = BMS_TR("执行");
 constexpr const char* kWidestNumber = "-2147483648";
 constexpr const char* kWidestTime = "0000-00-00 00-00-00";
 
@@ -81,11 +82,11 @@ TelemetryPage::~TelemetryPage() { alive_.reset(); }
 void TelemetryPage::buildQueryControls() {
   const QString execute = QString::fromUtf8(kExecute);
 
-  queryLabel_ = caption(QStringLiteral("Query Once:"), this);
+  queryLabel_ = caption(QStringLiteral(BMS_TR("Query Once:")), this);
   query_ = new QPushButton(execute, this);
   query_->setObjectName(QStringLiteral("B_Query"));
 
-  autoLabel_ = caption(QStringLiteral("Automatic Query:"), this);
+  autoLabel_ = caption(QStringLiteral(BMS_TR("Automatic Query:")), this);
   autoGroup_ = new QGroupBox(this);
   autoGroup_->setObjectName(QStringLiteral("TeGroupBox15"));
   autoQuery_ = new QCheckBox(execute, autoGroup_);
@@ -98,19 +99,19 @@ void TelemetryPage::buildQueryControls() {
   row->setContentsMargins(8, 4, 8, 4);
   row->addWidget(autoQuery_);
   row->addSpacing(12);
-  row->addWidget(caption(QStringLiteral("Period Setting:"), autoGroup_));
+  row->addWidget(caption(QStringLiteral(BMS_TR("Period Setting:")), autoGroup_));
   row->addWidget(interval_);
-  row->addWidget(caption(QStringLiteral("【S】"), autoGroup_));
+  row->addWidget(caption(QStringLiteral(BMS_TR("【S】")), autoGroup_));
 
-  seqNumLabel_ = caption(QStringLiteral("Serial Number:"), this);
+  seqNumLabel_ = caption(QStringLiteral(BMS_TR("Serial Number:")), this);
   seqNumLabel_->setObjectName(QStringLiteral("TeLabel1"));
   seqNum_ = new ModuleNumberBox(this);
   seqNum_->setObjectName(QStringLiteral("TSBS_SeqNum"));
   seqNum_->setFixedWidth(72);
-  onceLabel_ = caption(QStringLiteral("Query Once:"), this);
+  onceLabel_ = caption(QStringLiteral(BMS_TR("Query Once:")), this);
   onceQuery_ = new QPushButton(execute, this);
   onceQuery_->setObjectName(QStringLiteral("TSBS_OnceQuery"));
-  cycLabel_ = caption(QStringLiteral("Automatic Query:"), this);
+  cycLabel_ = caption(QStringLiteral(BMS_TR("Automatic Query:")), this);
   cycQuery_ = new QCheckBox(execute, this);
   cycQuery_->setObjectName(QStringLiteral("TSBS_CycQuery"));
 

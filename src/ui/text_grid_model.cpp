@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <algorithm>
 
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/window_language.h"
 
@@ -45,11 +46,16 @@ int TextGridModel::rowCount(const QModelIndex& parent) const {
 
 int TextGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : grid_.columns(); }
 
+QString TextGridModel::shownCell(int column, int row) const {
+  if (const link::Message* caption = grid_.caption(column, row)) return shown(*caption);
+  return tx(grid_.cell(column, row));
+}
+
 QVariant TextGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || !grid_.contains(index.column(), gridRow(index.row()))) return {};
   switch (role) {
   // Shown in the window's language; an edit starts from, and writes back, the grid's own text.
-  case Qt::DisplayRole: return tx(grid_.cell(index.column(), gridRow(index.row())));
+  case Qt::DisplayRole: return shownCell(index.column(), gridRow(index.row()));
   case Qt::EditRole: return qs(grid_.cell(index.column(), gridRow(index.row())));
   case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   case Qt::BackgroundRole: return QBrush(Qt::white);
@@ -67,7 +73,7 @@ QVariant TextGridModel::headerData(int section, Qt::Orientation orientation, int
   if (!titleRow_ || orientation != Qt::Horizontal || !grid_.contains(section, 0))
     return QAbstractTableModel::headerData(section, orientation, role);
   switch (role) {
-  case Qt::DisplayRole: return QStringLiteral("  %1  ").arg(tx(grid_.cell(section, 0)));
+  case Qt::DisplayRole: return QStringLiteral("  %1  ").arg(shownCell(section, 0));
   case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
   default: return {};
   }

@@ -37,6 +37,8 @@ private:
   link::TextGrid& grid_;
   std::shared_ptr<bool> alive_;
   int gridRow(int modelRow) const { return titleRow_ ? modelRow + 1 : modelRow; }
+  // The cell in the window's language: a caption as its message, a plain text as looked up.
+  QString shownCell(int column, int row) const;
 
   bool editable_ = false;
   bool titleRow_ = false;

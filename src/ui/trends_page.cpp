@@ -14,8 +14,10 @@
 
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
+#include "link/message.h"
 #include "trends/local_time.h"
 #include "trends/trend_gaps.h"
+#include "ui/message_text.h"
 #include "ui/qt_text.h"
 #include "ui/trend_chart_view.h"
 #include "ui/window_language.h"
@@ -34,17 +36,17 @@ struct ChartSpec {
 };
 
 const std::array<ChartSpec, TrendsPage::kCharts> kChartSpecs = {{
-    {"Pack voltage", "mV", {TrendSeries::PackVoltage}},
-    {"Current", "mA", {TrendSeries::Current}},
-    {"SOC", "%", {TrendSeries::Soc}},
-    {"Cell voltage", "mV", {TrendSeries::HighestCell, TrendSeries::LowestCell}},
-    {"Temperature", "°C", {TrendSeries::HighestTemperature, TrendSeries::LowestTemperature}},
+    {BMS_TR("Pack voltage"), BMS_TR("mV"), {TrendSeries::PackVoltage}},
+    {BMS_TR("Current"), BMS_TR("mA"), {TrendSeries::Current}},
+    {BMS_TR("SOC"), "%", {TrendSeries::Soc}},
+    {BMS_TR("Cell voltage"), BMS_TR("mV"), {TrendSeries::HighestCell, TrendSeries::LowestCell}},
+    {BMS_TR("Temperature"), "°C", {TrendSeries::HighestTemperature, TrendSeries::LowestTemperature}},
 }};
 
 const QList<QColor> kLineColours = {QColor("#c0392b"), QColor("#2471a3")};
 const QColor kSingleColour("#1e8449");
 
-constexpr std::array<const char*, 3> kSpanCaptions = {"1 h", "8 h", "24 h"};
+constexpr std::array<const char*, 3> kSpanCaptions = {BMS_TR("1 h"), BMS_TR("8 h"), BMS_TR("24 h")};
 
 // Points drawn per line at most: about two for each pixel of the chart's width.
 int maxPoints(const QWidget* chart) { return std::max(200, 2 * chart->width()); }
@@ -64,7 +66,7 @@ TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::fi
   setObjectName(QStringLiteral("TrendsPanel"));
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(QStringLiteral("Module:"), this));
+  top->addWidget(new QLabel(QStringLiteral(BMS_TR("Module:")), this));
   moduleBox_ = new QComboBox(this);
   moduleBox_->setObjectName(QStringLiteral("TrendsModule"));
   for (int n = 1; n <= 64; ++n) moduleBox_->addItem(QString::number(n), n);
@@ -87,14 +89,14 @@ TrendsPage::TrendsPage(app::ChartsWiring& charts, app::Dialogs& dialogs, std::fi
     connect(b, &QPushButton::clicked, this, [this, i] { chooseSpan(static_cast<TrendSpan>(i)); });
   }
   spans_[static_cast<std::size_t>(model_.range().span())]->setChecked(true);
-  wholeSpan_ = new QPushButton(QStringLiteral("Whole Span"), this);
+  wholeSpan_ = new QPushButton(QStringLiteral(BMS_TR("Whole Span")), this);
   wholeSpan_->setObjectName(QStringLiteral("TrendsWholeSpan"));
-  wholeSpan_->setToolTip(QStringLiteral("Mouse wheel: zoom; drag: pan"));
+  wholeSpan_->setToolTip(QStringLiteral(BMS_TR("Mouse wheel: zoom; drag: pan")));
   top->addWidget(wholeSpan_);
   top->addSpacing(16);
-  png_ = new QPushButton(QStringLiteral("Save PNG"), this);
+  png_ = new QPushButton(QStringLiteral(BMS_TR("Save PNG")), this);
   png_->setObjectName(QStringLiteral("TrendsSavePng"));
-  csv_ = new QPushButton(QStringLiteral("Save CSV"), this);
+  csv_ = new QPushButton(QStringLiteral(BMS_TR("Save CSV")), this);
   csv_->setObjectName(QStringLiteral("TrendsSaveCsv"));
   top->addWidget(png_);
   top->addWidget(csv_);
@@ -189,7 +191,7 @@ void TrendsPage::changeEvent(QEvent* event) {
 
 void TrendsPage::sync(bool force) {
   const int module = wiring_.trendsAddress(parallel_);
-  moduleLabel_->setText(tx(QStringLiteral("address %1 (the selected address)")).arg(module));
+  moduleLabel_->setText(shown(link::Message(BMS_TR("address %1 (the selected address)"), module)));
   for (std::size_t i = 0; i < spans_.size(); ++i)
     spans_[i]->setChecked(static_cast<std::size_t>(model_.range().span()) == i);
   wholeSpan_->setEnabled(model_.range().zoomed());
@@ -229,20 +231,19 @@ void TrendsPage::sync(bool force) {
 }
 
 void TrendsPage::syncStatus(std::size_t points) {
-  QString text = tx(QStringLiteral("Module %1: %2 points shown")).arg(wiring_.trendsAddress(parallel_)).arg(points);
+  QString text = shown(link::Message(BMS_TR("Module %1: %2 points shown"), wiring_.trendsAddress(parallel_), points));
   switch (model_.historyState()) {
   case trends::HistoryState::None: break;
-  case trends::HistoryState::Loading: text += tx(QStringLiteral("; reading the record log...")); break;
+  case trends::HistoryState::Loading: text += shown(BMS_TR("; reading the record log...")); break;
   case trends::HistoryState::Loaded:
-    text += tx(QStringLiteral("; %1 from the record log (read in %2 ms)"))
-                .arg(model_.historySize())
-                .arg(wiring_.lastHistoryReadMs());
+    text += shown(link::Message(BMS_TR("; %1 from the record log (read in %2 ms)"), model_.historySize(),
+                                wiring_.lastHistoryReadMs()));
     break;
   case trends::HistoryState::Failed:
-    text += tx(QStringLiteral("; the record log could not be read: ")) + tx(model_.historyError());
+    text += shown(BMS_TR("; the record log could not be read: ")) + qs(model_.historyError());
     break;
   }
-  if (model_.range().zoomed() || !model_.range().following()) text += tx(QStringLiteral("; zoomed"));
+  if (model_.range().zoomed() || !model_.range().following()) text += shown(BMS_TR("; zoomed"));
   status_->setText(text);
 }
 
@@ -257,10 +258,10 @@ bool TrendsPage::saveCsv(const std::filesystem::path& file) {
 bool TrendsPage::savePng(const std::filesystem::path& file) { return chartArea_->grab().save(qsPath(file), "PNG"); }
 
 void TrendsPage::exportTo(bool png) {
-  const auto file = png ? dialogs_.chooseSaveFile("Save the trends as a picture", "PNG picture|*.png", exportFolder_)
-                        : dialogs_.chooseSaveFile("Save the trends as CSV", "CSV file|*.csv", exportFolder_);
+  const auto file = png ? dialogs_.chooseSaveFile(BMS_TR("Save the trends as a picture"), BMS_TR("PNG picture|*.png"), exportFolder_)
+                        : dialogs_.chooseSaveFile(BMS_TR("Save the trends as CSV"), BMS_TR("CSV file|*.csv"), exportFolder_);
   if (!file) return;
-  if (!(png ? savePng(*file) : saveCsv(*file))) dialogs_.inform("Fail to write " + file->string() + "!");
+  if (!(png ? savePng(*file) : saveCsv(*file))) dialogs_.inform(link::Message(BMS_TR("Fail to write %1!"), file->string()));
 }
 
 } // namespace bms::ui

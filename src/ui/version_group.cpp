@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "link/message.h"
 #include "ui/main_form.h"
 #include "ui/text_grid_model.h"
 #include "ui/text_grid_view.h"
@@ -10,10 +11,10 @@
 namespace bms::ui {
 
 VersionGroup::VersionGroup(MainForm& form, QWidget* content)
-    : QGroupBox(QStringLiteral("VERSION INFORMATION"), content),
+    : QGroupBox(QStringLiteral(BMS_TR("VERSION INFORMATION")), content),
       query_(std::make_unique<device_records::VersionQuery>(form.state().linkStack())) {
   setObjectName(QStringLiteral("VersionGroup"));
-  getVersion_ = new QPushButton(QStringLiteral("Get Software Version"), this);
+  getVersion_ = new QPushButton(QStringLiteral(BMS_TR("Get Software Version")), this);
   getVersion_->setObjectName(QStringLiteral("B_GetVer"));
   model_ = new TextGridModel(query_->grid(), this);
   grid_ = new TextGridView(model_, std::vector<int>(device_records::VersionQuery::kColumns, kColumnWidth), kRowHeight, this);

@@ -16,7 +16,6 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTabWidget>
-#include <array>
 
 #include "ui/qt_text.h"
 
@@ -24,164 +23,8 @@ namespace bms::ui {
 
 namespace {
 
-constexpr const char* kContext = "bms";
-
 // Whether a translation is installed: as specified, every text is passed through untouched.
 bool active = false;
-
-// Texts the tool builds from parts. Each "%n" stands for a part; a part has its own translation or
-// none (a file name, a number, a module's text).
-constexpr auto kTemplates = std::to_array<const char*>({
-    // the status line after each exchange: the command's name and how it went
-    "%1...  Succeed!",
-    "%1Fail for recive length",
-    "%1Fail for CMD length",
-    "%1Fail for board type",
-    "%1Fail for CMD ID",
-    "%1Fail for handle",
-    "%1Fail for check sum",
-    "%1Fail for operation",
-    "%1Fail for logout",
-    "%1Fail for address",
-    "%1Fail for others",
-    "%1Fail for default",
-    // messages about files and the port
-    "Serial port lost: %1 (%2)",
-    "Serial port lost: %1",
-    "Error opening serial port %1: %2",
-    // the way out of a port that does not open, one sentence after another: the sentences that come
-    // last first, so that the one before them is a part
-    "%1 brltty is running and takes many USB serial adapters (CH340, CP210x) for braille displays: without a "
-    "braille display, remove it (sudo apt remove brltty) and plug the adapter in again.",
-    "%1 ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, and "
-    "install the udev rule that makes it leave them alone (see the README).",
-    "%1 It is in use by %2.",
-    "%1 Only its owner %2 may open it.",
-    "%1 This user was added to group %2 after logging in: log out and log in again.",
-    "%1 Only members of group %2 may open it: run sudo usermod -aG %2 $USER, then log out and log in again.",
-    "Reconnecting to %1 stopped",
-    "Reconnecting to %1... %2 s",
-    "%1 cannot be used (%2)",
-    "%1 cannot be written (%2)",
-    "%1: the BMS edition is used.",
-    "%1: the edition is not kept for the next start.",
-    "%1: the module selection and periods are not read from it.",
-    "%1: the module selection and periods are not saved.",
-    "%1: the defaults are used and nothing is saved to it.",
-    "Fail to write %1: the line-speed setting is not kept.",
-    "Fail to write database %1: %2",
-    "Fail to write %1!",
-    "Frame capture not started: %1",
-    "it cannot be opened (%1)",
-    "it cannot be read (%1)",
-    "it cannot be written (%1)",
-    "it is larger than %1 kB",
-    // record logs and the database server: trouble and recovery
-    "Database %1 is written again: %2 rows kept meanwhile were written late, %3 dropped.",
-    "%1 is written again: %2 lines kept meanwhile were written late, %3 dropped.",
-    "Rows not forwarded to database server %1 (kept and sent later): %2",
-    "Database server %1 is reachable again.",
-    "Records not written at close: %1.",
-    // polling, records, calibration, charts
-    "battery quantity is  %1PCS ，Please make sure the battery number!",
-    "%1 module saved for polling.",
-    "%1 modules saved for polling.",
-    "%1 of %2 alarm records arrived; the transfer stopped.",
-    "\"%1\" is not a valid integer value.",
-    "'%1' is not a valid integer value",
-    // before the statistics alone, which it extends
-    "%1; answers without serial number (0x83) %2: parallel polling stores only answers with it (0x92)",
-    "requests %1, answers %2, timeouts %3, bad frames %4, last %5",
-    "Module [%1]   Serial Number:  %2",
-    "Module [%1]   Serial Number:", // no serial number yet
-    "Spread %1 mV  (highest cell %2: %3 mV, lowest cell %4: %5 mV%6)",
-    "Spread -%1",
-    "; missing cell %1",
-    "; missing cells %1",
-    "max. deviation K/B %1, SK/SB %2",
-    "max. deviation %1",
-    "%1 ms",
-    // the window's state in its title and status bar
-    "%1, %2 baud, open",
-    "%1, %2 baud, closed",
-    "%1, %2 baud, reconnecting",
-    "Replay of %1, recorded %2: not logged",
-    "Replay of %1: not logged",
-    "End of replay of %1: nothing was logged",
-    "Parallel mode, every %1 s",
-    "Round %1 s, %2 of %3 answered",
-    "REC %1, %2",
-    "Frame capture stopped: %1 (%2)",
-    // the bus overview's states and ages
-    "%1 Prot/Fail",
-    "%1 Alarm",
-    "State %1",
-    "%1 min",
-    "%1 h",
-    "%1 s",
-});
-
-QString lookUp(const QString& text) {
-  const QByteArray source = text.toUtf8();
-  return QCoreApplication::translate(kContext, source.constData());
-}
-
-// A template cut at its parts: literals[0] %a literals[1] %b ... literals[n].
-struct Template {
-  QString source;
-  QStringList literals;
-  QList<int> places; // the number of each part, in order
-};
-
-Template parse(const QString& pattern) {
-  Template t{pattern, {}, {}};
-  qsizetype from = 0;
-  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
-    if (pattern[i] != QLatin1Char('%') || !pattern[i + 1].isDigit()) continue;
-    t.literals << pattern.mid(from, i - from);
-    t.places << pattern[i + 1].digitValue();
-    from = i + 2;
-    ++i;
-  }
-  t.literals << pattern.mid(from);
-  return t;
-}
-
-// The parts of `text` (indexed by their numbers) when it has the form of `t`.
-std::optional<QStringList> match(const Template& t, const QString& text) {
-  if (!text.startsWith(t.literals.first()) || !text.endsWith(t.literals.last())) return std::nullopt;
-  QStringList parts(t.places.size() + 1);
-  qsizetype at = t.literals.first().size();
-  const qsizetype end = text.size() - t.literals.last().size();
-  for (qsizetype k = 0; k < t.places.size(); ++k) {
-    const bool last = k + 1 == t.places.size();
-    const qsizetype next = last ? end : text.indexOf(t.literals[k + 1], at);
-    if (next < at || next > end) return std::nullopt;
-    parts[t.places[k]] = text.mid(at, next - at);
-    at = next + (last ? 0 : t.literals[k + 1].size());
-  }
-  return parts;
-}
-
-QString translateTrimmed(const QString& text) {
-  const QString exact = lookUp(text);
-  if (exact != text) return exact;
-  static const QList<Template> templates = [] {
-    QList<Template> out;
-    for (const char* pattern : kTemplates) out << parse(QString::fromUtf8(pattern));
-    return out;
-  }();
-  for (const Template& t : templates) {
-    const auto parts = match(t, text);
-    if (!parts) continue;
-    QString result = lookUp(t.source);
-    if (result == t.source) return text;
-    for (qsizetype n = 1; n < parts->size(); ++n)
-      if (!(*parts)[n].isNull()) result.replace(QStringLiteral("%%1").arg(n), tx((*parts)[n]));
-    return result;
-  }
-  return text;
-}
 
 // Where a list entry keeps the text it showed first.
 constexpr int kSourceRole = Qt::UserRole + 0x5E1;
@@ -278,15 +121,8 @@ void retranslateObject(QObject* object) {
 
 QString tx(const QString& specified) {
   if (!active || specified.isEmpty()) return specified;
-  qsizetype first = 0;
-  qsizetype last = specified.size();
-  while (first < last && specified[first].isSpace()) ++first;
-  while (last > first && specified[last - 1].isSpace()) --last;
-  if (first == last) return specified;
-  const QString core = specified.mid(first, last - first);
-  const QString translated = translateTrimmed(core);
-  if (translated == core) return specified;
-  return specified.left(first) + translated + specified.mid(last);
+  const QByteArray source = specified.toUtf8();
+  return QCoreApplication::translate(link::kTextContext, source.constData());
 }
 
 QString tx(std::string_view specified) { return tx(qs(specified)); }

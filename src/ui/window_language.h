@@ -7,7 +7,8 @@
 // Widgets built with fixed texts need nothing more: when a window is shown and when the language
 // changes, retranslate() remembers each widget's text the first time it sees it (the specified
 // one) and shows its translation. A widget whose text the code sets again and again (status line,
-// tool-button faces, values) carries the property kOwnText and translates its text itself with tx().
+// tool-button faces, values) carries the property kOwnText and translates its text itself, with tx()
+// or, for a text built from parts, shown().
 
 #include <QObject>
 #include <QString>
@@ -21,9 +22,8 @@ class QWidget;
 
 namespace bms::ui {
 
-// The translation of a text shown in the window. Blanks around the text are kept as they are; a
-// text built from a template ("Serial port lost: %1") is translated as its template, with the
-// parts put in translated in turn (file names, numbers and module data have no translation).
+// The translation of a fixed text shown in the window, looked up as it is (a text marked with
+// BMS_TR in the sources). A text built from parts comes as a link::Message and is shown with shown().
 QString tx(const QString& specified);
 QString tx(std::string_view specified);
 

@@ -70,7 +70,8 @@ public:
   // (ticks, received bytes).
   std::function<void()> whileAsking;
 
-  bool askYesNo(const std::string& question) override {
+  bool askYesNo(const link::Message& asked) override {
+    const std::string question = asked.text();
     questions.push_back(question);
     if (whileAsking) whileAsking();
     if (answers.empty()) {
@@ -81,25 +82,25 @@ public:
     answers.pop_front();
     return yes;
   }
-  void inform(const std::string& message) override { messages.push_back(message); }
-  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+  void inform(const link::Message& message) override { messages.push_back(message.text()); }
+  std::optional<std::string> inputText(const link::Message& caption, const link::Message& prompt,
                                        const std::string& initial) override {
-    inputRequests.push_back({caption, prompt, initial});
+    inputRequests.push_back({caption.text(), prompt.text(), initial});
     if (inputs.empty()) {
-      ADD_FAILURE() << "unexpected input box: " << caption;
+      ADD_FAILURE() << "unexpected input box: " << caption.text();
       return std::nullopt;
     }
     auto text = inputs.front();
     inputs.pop_front();
     return text;
   }
-  std::optional<std::filesystem::path> chooseOpenFile(const std::string& title, const std::string&,
+  std::optional<std::filesystem::path> chooseOpenFile(const link::Message& title, const link::Message&,
                                                       const std::filesystem::path&) override {
-    return nextFile(title);
+    return nextFile(title.text());
   }
-  std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string&,
+  std::optional<std::filesystem::path> chooseSaveFile(const link::Message& title, const link::Message&,
                                                       const std::filesystem::path&) override {
-    return nextFile(title);
+    return nextFile(title.text());
   }
 
   std::size_t shown() const { return questions.size() + messages.size() + inputRequests.size() + fileTitles.size(); }
@@ -123,7 +124,7 @@ private:
 class RecordingPort : public link::SerialPort {
 public:
   int opens = 0, closes = 0;
-  std::optional<std::string> open(const std::string&, int) override {
+  std::optional<bms::link::Message> open(const std::string&, int) override {
     ++opens;
     return std::nullopt;
   }

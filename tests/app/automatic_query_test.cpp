@@ -17,7 +17,7 @@ namespace {
 class WritesPort : public link::SerialPort {
 public:
   std::vector<link::Bytes> written;
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t> bytes) override {
     written.emplace_back(bytes.begin(), bytes.end());

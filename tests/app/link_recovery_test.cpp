@@ -12,7 +12,7 @@ namespace bms::app {
 namespace {
 
 struct NullPort : link::SerialPort {
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t> bytes) override {
     written.emplace_back(bytes.begin(), bytes.end());
@@ -30,8 +30,8 @@ struct Rig {
   int backAtTry = 3; // the port opens at this try
   Rig() {
     stack.session.settings = {"/dev/ttyUSB0", 9600};
-    recovery.reopen = [this]() -> std::optional<std::string> {
-      if (++tries < backAtTry) return "not there";
+    recovery.reopen = [this]() -> std::optional<link::Message> {
+      if (++tries < backAtTry) return link::Message::value("not there");
       stack.state.portOpen = true;
       return std::nullopt;
     };

@@ -134,10 +134,10 @@ TEST(CurrentCalibration, DeviationTexts) {
   enter(g.sixPoint, 1, {{"210", "100"}, {"410", "200"}, {"610", "300"}, {"1000", "1000"}, {"2000", "2000"}, {"3000", "3000"}});
   link::StatusLine status;
   const CurrentFitResult five = computeCurrentCoefficients(g, 0, status);
-  EXPECT_EQ(deviationText(five.charge), "max. deviation 333.3 mA");
-  EXPECT_EQ(deviationText(five.discharge), "");
+  EXPECT_EQ(deviationText(five.charge).text(), "max. deviation 333.3 mA");
+  EXPECT_EQ(deviationText(five.discharge).text(), "");
   const CurrentFitResult six = computeCurrentCoefficients(g, 1, status);
-  const std::string text = deviationText(six.charge);
+  const std::string text = deviationText(six.charge).text();
   EXPECT_TRUE(text.starts_with("max. deviation K/B ")) << text;
   EXPECT_TRUE(text.ends_with(", SK/SB 0.0 mA")) << text;
 }

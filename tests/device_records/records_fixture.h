@@ -23,7 +23,7 @@ namespace bms::device_records::test {
 class KeepingPort : public link::SerialPort {
 public:
   std::vector<link::Bytes> written;
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t> bytes) override {
     written.emplace_back(bytes.begin(), bytes.end());
@@ -58,8 +58,8 @@ protected:
 
   Prompts prompts() {
     Prompts p;
-    p.askYesNo = [this](const std::string& q) {
-      questions.push_back(q);
+    p.askYesNo = [this](const link::Message& q) {
+      questions.push_back(q.text());
       if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << q;
         return false;
@@ -68,9 +68,9 @@ protected:
       answers.pop_front();
       return yes;
     };
-    p.inform = [this](const std::string& m) { messages.push_back(m); };
-    p.chooseSaveFile = [this](const std::string& title, const std::string& filter, const std::filesystem::path& proposed) {
-      saveDialogs.push_back({title, filter, proposed});
+    p.inform = [this](const link::Message& m) { messages.push_back(m.text()); };
+    p.chooseSaveFile = [this](const link::Message& title, const link::Message& filter, const std::filesystem::path& proposed) {
+      saveDialogs.push_back({title.text(), filter.text(), proposed});
       return chosenFile;
     };
     return p;

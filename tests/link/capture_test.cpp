@@ -27,7 +27,7 @@ std::string readAll(const std::filesystem::path& p) {
 
 // A line that accepts everything and remembers it.
 struct RecordingLine : SerialPort {
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t> bytes) override {
     written.insert(written.end(), bytes.begin(), bytes.end());
@@ -250,7 +250,7 @@ TEST(ReplayPort, OpenSaysWhatIsWrongWithTheFile) {
     ReplayPort replay;
     const auto error = replay.open("replay:" + (dir.path() / name).string(), 9600);
     ASSERT_TRUE(error) << name;
-    EXPECT_NE(error->find(text), std::string::npos) << *error;
+    EXPECT_NE(error->text().find(text), std::string::npos) << *error;
     EXPECT_FALSE(replay.isOpen());
   }
 }

@@ -99,7 +99,7 @@ TEST(PrivateProfile, FileThatCannotBeReadGivesTheDefaultsAMessageAndIsNotWritten
 
     PrivateProfile p(path);
     ASSERT_TRUE(p.problem()) << bad.kind;
-    EXPECT_EQ(p.problem()->rfind("ParaSeting.ini cannot be used " + reasons.at(bad.kind), 0), 0u) << *p.problem();
+    EXPECT_EQ(p.problem()->text().rfind("ParaSeting.ini cannot be used " + reasons.at(bad.kind), 0), 0u) << *p.problem();
     EXPECT_EQ(PortSettings::read(p).portName, "COM1") << bad.kind;
     PortSettings::write(p, "COM9", "19200");
     EXPECT_FALSE(p.save()) << bad.kind;

@@ -16,8 +16,8 @@ public:
   std::optional<std::string> failOpen;
   std::vector<Bytes> written;
   bool open_ = false;
-  std::optional<std::string> open(const std::string&, int) override {
-    if (failOpen) return failOpen;
+  std::optional<bms::link::Message> open(const std::string&, int) override {
+    if (failOpen) return bms::link::Message::value(*failOpen);
     open_ = true;
     return std::nullopt;
   }
@@ -100,7 +100,7 @@ TEST(Session, FailedReopenLeavesAClosedPortWithoutSession) {
   ASSERT_EQ(l.status.text(), "    Login...  Succeed!");
 
   l.port.failOpen = "No such file or directory";
-  EXPECT_EQ(l.session.reopenWith(PortSettings::fromDialog("/dev/gone", "9600")), "No such file or directory");
+  EXPECT_EQ(l.session.reopenWith(PortSettings::fromDialog("/dev/gone", "9600")), Message::value("No such file or directory"));
   EXPECT_FALSE(l.state.portOpen);
   EXPECT_FALSE(l.state.sessionOpen);
   EXPECT_EQ(l.session.portButton(), Session::openPortFace());
@@ -121,7 +121,7 @@ TEST(Session, FailedReopenLeavesAClosedPortWithoutSession) {
 TEST(Session, FailedOpenLeavesFlagsAndFacesAlone) {
   Link l;
   l.port.failOpen = "No such file or directory";
-  EXPECT_EQ(l.session.togglePort(), "No such file or directory");
+  EXPECT_EQ(l.session.togglePort(), Message::value("No such file or directory"));
   EXPECT_FALSE(l.state.portOpen);
   EXPECT_EQ(l.session.portButton().caption, "Open Port");
 }

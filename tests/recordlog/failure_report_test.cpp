@@ -43,9 +43,9 @@ TEST(FailureReport, AFailureAMinuteAndARecoveryOnlyForAFailureShown) {
     status = link::StatusLine();
     const std::string at = std::to_string(c.atMs / 1000);
     switch (c.step) {
-    case Step::Fail: report.failing("fail " + at, "note fail " + at); break;
-    case Step::Recover: report.recovered("ok " + at, "note ok " + at, false); break;
-    case Step::RecoverWithLoss: report.recovered("ok " + at, "note ok " + at, true); break;
+    case Step::Fail: report.failing(link::Message::value("fail " + at), "note fail " + at); break;
+    case Step::Recover: report.recovered(link::Message::value("ok " + at), "note ok " + at, false); break;
+    case Step::RecoverWithLoss: report.recovered(link::Message::value("ok " + at), "note ok " + at, true); break;
     case Step::Poll: report.poll(); break;
     }
     if (!c.shown) {

@@ -114,7 +114,7 @@ TEST_F(RecordWriterTest, WhatCouldNotBeWrittenIsKeptAndWrittenInOrderWhenWriting
     SCOPED_TRACE(i);
     EXPECT_EQ(got[i].sink, expected[i].sink);
     EXPECT_EQ(got[i].failing, expected[i].failing);
-    EXPECT_NE(got[i].status.find(expected[i].text), std::string::npos) << got[i].status;
+    EXPECT_NE(got[i].status.text().find(expected[i].text), std::string::npos) << got[i].status;
     EXPECT_FALSE(got[i].mustShow);
   }
   EXPECT_NE(got[0].note.find("MoreModule.csv cannot be written"), std::string::npos) << got[0].note;
@@ -141,7 +141,7 @@ TEST_F(RecordWriterTest, ALockedDatabaseHoldsOnlyItsRowsAndLosesNone) {
   EXPECT_EQ(databaseSerials(), numbers(1, 22));
   const auto got = events.takeAll();
   ASSERT_EQ(got.size(), 2u);
-  EXPECT_NE(got[0].status.find("locked"), std::string::npos) << got[0].status;
+  EXPECT_NE(got[0].status.text().find("locked"), std::string::npos) << got[0].status;
   EXPECT_FALSE(got[1].failing);
 }
 

@@ -192,8 +192,8 @@ TEST_F(CalibrationPagesTest, CurrentFitShowsItsLargestDeviationBesideTheValues) 
   auto* charge = find<QLabel>("L_ChargeDeviation");
   EXPECT_FALSE(charge->isHidden());
   EXPECT_EQ(charge->text().toStdString(),
-            "CHG.: " + calibration::deviationText(state().calibration().lastFit.charge));
-  EXPECT_NE(calibration::deviationText(state().calibration().lastFit.charge), "");
+            "CHG.: " + calibration::deviationText(state().calibration().lastFit.charge).text());
+  EXPECT_NE(calibration::deviationText(state().calibration().lastFit.charge).text(), "");
   EXPECT_TRUE(find<QLabel>("L_DischargeDeviation")->isHidden()); // no discharge points: failed
 }
 

@@ -73,7 +73,7 @@ TEST(FileFilter, PairsBecomeDialogFiltersAndTheFirstPatternNamesTheExtension) {
       {"", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(QtDialogs::fileFilter(c.filter), c.dialogFilter) << c.filter;
+    EXPECT_EQ(QtDialogs::fileFilter(link::Message::value(c.filter)), c.dialogFilter) << c.filter;
     EXPECT_EQ(QtDialogs::defaultSuffix(c.filter), c.suffix) << c.filter;
   }
 }
@@ -110,7 +110,7 @@ TEST(SecretInput, HidesTheTypedTextAndShowsTheWholeTitle) {
     dialog->setTextValue(QStringLiteral("qzkw"));
     QMetaObject::invokeMethod(dialog, "accept");
   });
-  EXPECT_EQ(dialogs.inputSecret(utf8(title), "Input Password:"), "qzkw");
+  EXPECT_EQ(dialogs.inputSecret(link::Message::value(utf8(title)), "Input Password:"), "qzkw");
 }
 
 } // namespace

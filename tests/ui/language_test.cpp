@@ -11,8 +11,15 @@
 #include <QSqlRecord>
 #include <map>
 
+#include "device_records/alarm_history.h"
+#include "link/file_read.h"
+#include "link/result_code.h"
+#include "recordlog/database_log.h"
 #include "recordlog/log_row.h"
+#include "serial/open_advice.h"
+#include "telemetry/link_statistics.h"
 #include "ui/language_menu.h"
+#include "ui/message_text.h"
 #include "ui/qt_dialogs.h"
 #include "ui/telemetry_window_fixture.h"
 #include "ui/window_language.h"
@@ -207,66 +214,89 @@ TEST_F(LanguageTest, DialogsInOneLanguage) {
   EXPECT_EQ(dialogTexts(), specified);
 }
 
-// Messages, questions and the status line are translated as they are shown, those built from parts
-// as their template with the parts put in.
+// Messages, questions and the status line are translated as they are shown: a fixed text as it is,
+// one built from parts as its template with the parts put in, those that are messages translated in
+// turn and values (file names, numbers, what the system or a module says) as they are.
 TEST_F(LanguageTest, MessagesAndTheirPartsFollowTheLanguage) {
   startWindow();
+  using link::Message;
+  using S = std::string;
+  serial::AccessFacts notInGroup;
+  notInGroup.group = "dialout";
+  notInGroup.groupMayOpen = true;
+  const Message busy = serial::takeoverAdvice(
+      Message(serial::port_advice::kInUse, Message::value("Device or resource busy."), S("ModemManager (pid 612)")), true,
+      false);
   struct Case {
     Language language;
-    const char* specified;
+    Message message;
     const char* shown;
   };
   const Case cases[] = {
-      {Language::AsSpecified, "导入KB参数成功!", "导入KB参数成功!"},
-      {Language::English, "导入KB参数成功!", "KB parameters imported!"},
-      {Language::English, "Please login frist!", "Please login frist!"},
-      {Language::Chinese, "Please login frist!", "请先登录！"},
-      {Language::Chinese, "    Query KB...  Succeed!", "    查询 KB...  成功！"},
-      {Language::Chinese, "Query versionFail for CMD ID", "查询版本失败：命令码错误"},
-      {Language::Chinese, "保存并清空    ", "保存并清空    "},
-      {Language::English, "保存并清空    ", "Save and Clear    "},
+      {Language::AsSpecified, BMS_TR("导入KB参数成功!"), "导入KB参数成功!"},
+      {Language::English, BMS_TR("导入KB参数成功!"), "KB parameters imported!"},
+      {Language::English, BMS_TR("Please login frist!"), "Please login frist!"},
+      {Language::Chinese, BMS_TR("Please login frist!"), "请先登录！"},
+      {Language::Chinese, link::resultMessage(link::result::kSuccess, BMS_TR("Query KB")), "查询 KB...  成功！"},
+      {Language::Chinese, link::resultMessage(link::result::kCommandCode, BMS_TR("Query version")), "查询版本失败：命令码错误"},
+      {Language::Chinese, BMS_TR("保存并清空    "), "保存并清空    "},
+      {Language::English, BMS_TR("保存并清空    "), "Save and Clear    "},
       // parts inside parts; a file name stays as it is
-      {Language::Chinese, "ParaSeting.ini cannot be used (it is a folder): the defaults are used and nothing is saved to it.",
+      {Language::Chinese,
+       Message(BMS_TR("%1: the defaults are used and nothing is saved to it."),
+               link::unusableFileText("/tmp/app/ParaSeting.ini", BMS_TR("it is a folder"))),
        "ParaSeting.ini 无法使用（它是一个文件夹）：使用默认值，且不会保存到该文件。"},
-      {Language::Chinese, "Reconnecting to /dev/ttyUSB0... 3 s", "正在重连 /dev/ttyUSB0... 3 秒"},
-      {Language::Chinese, "Spread 12 mV  (highest cell 3: 3310 mV, lowest cell 9: 3298 mV; missing cell 4)",
+      {Language::Chinese, Message(BMS_TR("Reconnecting to %1... %2 s"), S("/dev/ttyUSB0"), 3), "正在重连 /dev/ttyUSB0... 3 秒"},
+      {Language::Chinese,
+       Message(BMS_TR("Spread %1 mV  (highest cell %2: %3 mV, lowest cell %4: %5 mV%6)"), 12, 3, 3310, 9, 3298,
+               Message(BMS_TR("; missing cell %1"), S("4"))),
        "压差 12 毫伏（最高单体 3：3310 毫伏，最低单体 9：3298 毫伏；缺失单体 4）"},
       // record logs in trouble and back; what SQLite says stays as it is
-      {Language::Chinese, "Fail to write database Data.db: database is locked!", "写入数据库 Data.db 失败：database is locked!"},
-      {Language::Chinese, "Database /tmp/d/Data.db is written again: 12 rows kept meanwhile were written late, 0 dropped.",
+      {Language::Chinese, recordlog::DatabaseLog::failureMessage("database is locked!"),
+       "写入数据库 Data.db 失败：database is locked!"},
+      {Language::Chinese,
+       Message(BMS_TR("Database %1 is written again: %2 rows kept meanwhile were written late, %3 dropped."),
+               S("/tmp/d/Data.db"), 12, 0),
        "数据库 /tmp/d/Data.db 已恢复写入：期间保留的 12 行已补写，丢弃 0 行。"},
-      {Language::Chinese, "Database server db.example:5432 is reachable again.", "数据库服务器 db.example:5432 已恢复连接。"},
-      {Language::Chinese, "Fail to open record file!", "打开记录文件失败！"},
-      {Language::Chinese, "something a module sent", "something a module sent"},
+      {Language::Chinese, Message(BMS_TR("Database server %1 is reachable again."), S("db.example:5432")),
+       "数据库服务器 db.example:5432 已恢复连接。"},
+      {Language::Chinese, BMS_TR("Fail to open record file!"), "打开记录文件失败！"},
+      {Language::Chinese, Message::value("something a module sent"), "something a module sent"},
       // a port that does not open: the way out, one sentence after another; what the system says stays
       {Language::Chinese,
-       "Error opening serial port /dev/ttyUSB0: Permission denied. Only members of group dialout may open it: run "
-       "sudo usermod -aG dialout $USER, then log out and log in again.",
+       Message(BMS_TR("Error opening serial port %1: %2"), S("/dev/ttyUSB0"),
+               serial::accessAdvice(Message::value("Permission denied"), notInGroup)),
        "打开串口 /dev/ttyUSB0 出错：Permission denied. 只有 dialout 组的成员可以打开它：请运行 sudo usermod -aG dialout "
        "$USER，然后注销并重新登录。"},
-      {Language::Chinese,
-       "Error opening serial port /dev/ttyUSB0: Device or resource busy. It is in use by ModemManager (pid 612). "
-       "ModemManager probes serial adapters for a few seconds after they are plugged in: wait and try again, and "
-       "install the udev rule that makes it leave them alone (see the README).",
+      {Language::Chinese, Message(BMS_TR("Error opening serial port %1: %2"), S("/dev/ttyUSB0"), busy),
        "打开串口 /dev/ttyUSB0 出错：Device or resource busy. 它正被 ModemManager (pid 612) 占用。 ModemManager "
        "会在串口适配器插入后的几秒内探测它：请稍候再试，并安装让 ModemManager 不再处理这些适配器的 udev 规则（见 README）。"},
       {Language::Chinese,
-       "requests 4, answers 0, timeouts 0, bad frames 0, last -; answers without serial number (0x83) 4: parallel "
-       "polling stores only answers with it (0x92)",
+       Message(telemetry::kPlainAnswersNote,
+               Message(BMS_TR("requests %1, answers %2, timeouts %3, bad frames %4, last %5"), 4, 0, 0, 0,
+                       Message::value("-")),
+               4),
        "请求 4，应答 0，超时 0，错误报文 0，最近 -；无序列号的应答（0x83）4 次：多模块轮询只保存带序列号的应答（0x92）"},
   };
   for (const Case& c : cases) {
     choose(c.language);
-    EXPECT_EQ(tx(QString::fromUtf8(c.specified)).toStdString(), c.shown) << c.specified;
+    EXPECT_EQ(shown(c.message).toStdString(), c.shown) << c.message.text();
+    if (c.language == Language::AsSpecified) {
+      EXPECT_EQ(shown(c.message).toStdString(), c.message.text());
+    }
   }
+  // A fixed text looked up as it is.
+  choose(Language::Chinese);
+  EXPECT_EQ(tx(QStringLiteral("Please login frist!")), QStringLiteral("请先登录！"));
+  EXPECT_EQ(tx(QStringLiteral("something a module sent")), QStringLiteral("something a module sent"));
   // A file dialog's filter: the description translated, the pattern kept; the buttons of a box.
   choose(Language::Chinese);
   QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("是(&Y)"));
-  EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("告警记录(*.csv)"));
-  EXPECT_EQ(QtDialogs::fileFilter("Frame capture|*.capture"), QStringLiteral("报文记录 (*.capture)"));
+  EXPECT_EQ(QtDialogs::fileFilter(device_records::alarm_text::kSaveFilter), QStringLiteral("告警记录(*.csv)"));
+  EXPECT_EQ(QtDialogs::fileFilter(BMS_TR("Frame capture|*.capture")), QStringLiteral("报文记录 (*.capture)"));
   choose(Language::AsSpecified);
-  EXPECT_EQ(QtDialogs::fileFilter("Alarm Records(*.csv)|*.csv"), QStringLiteral("Alarm Records(*.csv)"));
+  EXPECT_EQ(QtDialogs::fileFilter(device_records::alarm_text::kSaveFilter), QStringLiteral("Alarm Records(*.csv)"));
 }
 
 // Files hold the tool's own texts whatever the window shows: the same work in each language leaves

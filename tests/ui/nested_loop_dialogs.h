@@ -23,12 +23,12 @@ public:
   const int* ticks = nullptr;
   std::vector<int> ticksWhileOpen;
 
-  bool askYesNo(const std::string& question) override {
-    hold(question);
+  bool askYesNo(const link::Message& question) override {
+    hold(question.text());
     return ScriptedDialogs::askYesNo(question);
   }
-  void inform(const std::string& message) override {
-    hold(message);
+  void inform(const link::Message& message) override {
+    hold(message.text());
     ScriptedDialogs::inform(message);
   }
 

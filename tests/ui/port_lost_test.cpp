@@ -16,7 +16,7 @@ TEST_F(WindowTest, LostPortResetsCaptionsOnce) {
   openSimAndLogIn();
   ASSERT_EQ(button("TB_LOG")->text(), "Logout");
 
-  window->portBackend().onLost("device removed");
+  window->portBackend().onLost(link::Message::value("device removed"));
   EXPECT_FALSE(state().linkState().portOpen);
   EXPECT_FALSE(state().linkState().sessionOpen);
   EXPECT_FALSE(window->portBackend().simulatorOpen());
@@ -29,7 +29,7 @@ TEST_F(WindowTest, LostPortResetsCaptionsOnce) {
   // A second report of the same loss changes nothing.
   button("TB_LOG")->click();
   ASSERT_EQ(status()->text(), "    Serial port is not open...");
-  window->portBackend().onLost("device removed");
+  window->portBackend().onLost(link::Message::value("device removed"));
   EXPECT_EQ(status()->text(), "    Serial port is not open...");
   EXPECT_TRUE(messages().empty());
 

@@ -119,8 +119,10 @@ TEST_F(TelemetryWindowTest, ParallelPollingGoesOnAfterTheLineComesBack) {
 
   bool down = true;
   const auto reopen = window->recovery().reopen;
-  window->recovery().reopen = [&]() -> std::optional<std::string> { return down ? std::optional<std::string>("gone") : reopen(); };
-  window->portBackend().onLost("device removed");
+  window->recovery().reopen = [&]() -> std::optional<link::Message> {
+    return down ? std::optional<link::Message>(link::Message::value("gone")) : reopen();
+  };
+  window->portBackend().onLost(link::Message::value("device removed"));
   ASSERT_TRUE(window->recovery().active());
   const int sentBefore = poll().sent, timeoutsBefore = poll().timeouts;
   clock.time.second += 10; // records stored from here on carry a later time

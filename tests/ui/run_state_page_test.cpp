@@ -88,7 +88,7 @@ TEST_F(RunStatePageTest, TooltipCarriesTheSlotsLinkStatistics) {
   statistics.badFrame(2);
   const QString tip = page.picture(2)->toolTip();
   EXPECT_TRUE(tip.startsWith("Module 3: ")) << tip.toStdString();
-  EXPECT_TRUE(tip.contains(QString::fromStdString(statistics.tooltip(2)))) << tip.toStdString();
+  EXPECT_TRUE(tip.contains(QString::fromStdString(statistics.tooltip(2).text()))) << tip.toStdString();
   EXPECT_TRUE(tip.contains("requests 2, answers 1, timeouts 1, bad frames 1, last 35 ms")) << tip.toStdString();
   EXPECT_TRUE(page.picture(3)->toolTip().contains("requests 0")) << page.picture(3)->toolTip().toStdString();
 }

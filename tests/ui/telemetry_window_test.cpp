@@ -289,7 +289,7 @@ TEST_F(TelemetryWindowTest, ParallelPollNeedsTheOpenPortAndTheAnswerYes) {
 }
 
 TEST_F(TelemetryWindowTest, FirstUseOfParallelPollingSaysWhatToDoOnTheStatusLine) {
-  const auto statusIs = [&](std::string_view text) { return status()->text() == "    " + qs(text); };
+  const auto statusIs = [&](const link::Message& text) { return status()->text() == "    " + qs(text.text()); };
   startWindow();
   openPort();
   toParallel();

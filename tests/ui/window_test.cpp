@@ -190,7 +190,7 @@ TEST_F(WindowTest, StatusBarPanelsAndAboutBox) {
   // A hint longer than the tool bar ends with an ellipsis where it is cut and is whole in its tool tip.
   const std::string longHint = "No module to poll: untick Execute, tick the modules on Parameter Setting (or run "
                                "Auto GetAddress) and save them with Confirm, then tick Execute again.";
-  state().status().failure(longHint);
+  state().status().failure(link::Message::value(longHint));
   window->resize(1024, 700);
   QApplication::processEvents();
   auto* hint = find<ElidingLabel>("L_Info");

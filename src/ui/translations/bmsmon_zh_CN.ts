@@ -40,24 +40,8 @@
         <translation>退出</translation>
     </message>
     <message>
-        <source>Address:</source>
-        <translation>地址：</translation>
-    </message>
-    <message>
-        <source>Hint:</source>
-        <translation>提示：</translation>
-    </message>
-    <message>
         <source>Execute</source>
         <translation>执行</translation>
-    </message>
-    <message>
-        <source>Stop Trying</source>
-        <translation>停止重试</translation>
-    </message>
-    <message>
-        <source>Reconnecting</source>
-        <translation>正在重连</translation>
     </message>
     <message>
         <source>Port Setting(&amp;P)</source>
@@ -66,10 +50,6 @@
     <message>
         <source>Version Setting(&amp;V)</source>
         <translation>版本设置(&amp;V)</translation>
-    </message>
-    <message>
-        <source>Convert Version(&amp;C)</source>
-        <translation>切换版本(&amp;C)</translation>
     </message>
     <message>
         <source>Record frames(&amp;R)</source>
@@ -92,56 +72,12 @@
         <translation>原文（中英混合）</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>英文</translation>
-    </message>
-    <message>
         <source>Copyright (C) 2017-2026 Orvan</source>
         <translation>版权所有 (C) 2017-2026 Orvan</translation>
     </message>
     <message>
-        <source>Run State</source>
-        <translation>运行状态</translation>
-    </message>
-    <message>
-        <source>Bus Overview</source>
-        <translation>总线概览</translation>
-    </message>
-    <message>
-        <source>TSBS Query</source>
-        <translation>TSBS 查询</translation>
-    </message>
-    <message>
-        <source>Trends</source>
-        <translation>趋势</translation>
-    </message>
-    <message>
-        <source>Parameter Setting</source>
-        <translation>参数设置</translation>
-    </message>
-    <message>
-        <source>Calibrate Module</source>
-        <translation>模块校准</translation>
-    </message>
-    <message>
         <source>Information</source>
         <translation>信息</translation>
-    </message>
-    <message>
-        <source>Auto Query</source>
-        <translation>自动查询</translation>
-    </message>
-    <message>
-        <source>ADC Parameter</source>
-        <translation>ADC 参数</translation>
-    </message>
-    <message>
-        <source>History Alarm</source>
-        <translation>历史告警</translation>
-    </message>
-    <message>
-        <source>System Monitor</source>
-        <translation>系统监控</translation>
     </message>
     <message>
         <source>Communication Data</source>
@@ -220,20 +156,8 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Close</source>
         <translation>关闭</translation>
-    </message>
-    <message>
-        <source>PACK     VOLT</source>
-        <translation>总电压</translation>
-    </message>
-    <message>
-        <source>BATT     VOLT</source>
-        <translation>电池电压</translation>
     </message>
     <message>
         <source>PACK      VOLT</source>
@@ -384,10 +308,6 @@
         <translation>放电短路</translation>
     </message>
     <message>
-        <source>Reverse Connection</source>
-        <translation>反接</translation>
-    </message>
-    <message>
         <source>Connection Reverse</source>
         <translation>反接</translation>
     </message>
@@ -500,26 +420,6 @@
         <translation>放电：</translation>
     </message>
     <message>
-        <source>Full:</source>
-        <translation>充满：</translation>
-    </message>
-    <message>
-        <source>Idle:</source>
-        <translation>静置：</translation>
-    </message>
-    <message>
-        <source>Alarm:</source>
-        <translation>告警：</translation>
-    </message>
-    <message>
-        <source>Prot/Fail:</source>
-        <translation>保护/故障：</translation>
-    </message>
-    <message>
-        <source>Comm Fail:</source>
-        <translation>通信失败：</translation>
-    </message>
-    <message>
         <source>Cell voltages</source>
         <translation>单体电压</translation>
     </message>
@@ -530,10 +430,6 @@
     <message>
         <source>Missing</source>
         <translation>缺失</translation>
-    </message>
-    <message>
-        <source>Normal</source>
-        <translation>正常</translation>
     </message>
     <message>
         <source>Highest</source>
@@ -562,10 +458,6 @@
     <message>
         <source>Serial Number</source>
         <translation>序列号</translation>
-    </message>
-    <message>
-        <source>Module [%1]   Serial Number:</source>
-        <translation>模块 [%1]   序列号：</translation>
     </message>
     <message>
         <source>Records</source>
@@ -696,7 +588,7 @@
         <translation>时长</translation>
     </message>
     <message>
-        <source>The modules of the bus with their last records; the worst of each column is marked. Click a header to sort, a row to see the module's record.</source>
+        <source>The modules of the bus with their last records; the worst of each column is marked. Click a header to sort, a row to see the module&apos;s record.</source>
         <translation>总线上各模块及其最新记录；每列最差的值已标出。点击表头排序，点击一行查看该模块的记录。</translation>
     </message>
     <message>
@@ -748,10 +640,6 @@
         <translation>按线路最快速度</translation>
     </message>
     <message>
-        <source>More Module:</source>
-        <translation>多模块：</translation>
-    </message>
-    <message>
         <source>Single Module:</source>
         <translation>单模块：</translation>
     </message>
@@ -800,10 +688,6 @@
         <translation>获取最近记录</translation>
     </message>
     <message>
-        <source>Clear Records</source>
-        <translation>清空表格</translation>
-    </message>
-    <message>
         <source>Save all Records</source>
         <translation>保存全部记录</translation>
     </message>
@@ -816,16 +700,8 @@
         <translation>正在接收记录</translation>
     </message>
     <message>
-        <source>Get Current</source>
-        <translation>获取</translation>
-    </message>
-    <message>
         <source>Save Records To</source>
         <translation>记录保存到</translation>
-    </message>
-    <message>
-        <source>Alarm Records</source>
-        <translation>告警记录</translation>
     </message>
     <message>
         <source>Read part of the records the number range of 0 ~ 256, please reset!</source>
@@ -852,11 +728,11 @@
         <translation>收到 %1 / %2 条告警记录；传输已停止。</translation>
     </message>
     <message>
-        <source>"%1" is not a valid integer value.</source>
+        <source>&quot;%1&quot; is not a valid integer value.</source>
         <translation>“%1”不是有效的整数。</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
+        <source>&apos;%1&apos; is not a valid integer value</source>
         <translation>“%1”不是有效的整数</translation>
     </message>
     <message>
@@ -946,14 +822,6 @@
     <message>
         <source>LOAD VALUE OF SB</source>
         <translation>上传 SB 值</translation>
-    </message>
-    <message>
-        <source>CHG.:</source>
-        <translation>充电：</translation>
-    </message>
-    <message>
-        <source>DISCHG.:</source>
-        <translation>放电：</translation>
     </message>
     <message>
         <source>max. deviation K/B %1, SK/SB %2</source>
@@ -1148,10 +1016,6 @@
         <translation>回放报文记录</translation>
     </message>
     <message>
-        <source>Frame capture</source>
-        <translation>报文记录</translation>
-    </message>
-    <message>
         <source>Record frames</source>
         <translation>记录报文</translation>
     </message>
@@ -1160,16 +1024,8 @@
         <translation>把趋势保存为图片</translation>
     </message>
     <message>
-        <source>PNG picture</source>
-        <translation>PNG 图片</translation>
-    </message>
-    <message>
         <source>Save the trends as CSV</source>
         <translation>把趋势保存为 CSV</translation>
-    </message>
-    <message>
-        <source>CSV file</source>
-        <translation>CSV 文件</translation>
     </message>
     <message>
         <source>KB</source>
@@ -1316,7 +1172,7 @@
         <translation>保存 KB 成功！</translation>
     </message>
     <message>
-        <source>Not logged in, so the modules' answers are refused: log in on the selected address before switching to parallel mode, or run Auto GetAddress first.</source>
+        <source>Not logged in, so the modules&apos; answers are refused: log in on the selected address before switching to parallel mode, or run Auto GetAddress first.</source>
         <translation>未登录，模块会拒绝应答：请先在所选地址登录再切换到多模块模式，或先运行自动获取地址。</translation>
     </message>
     <message>
@@ -1326,10 +1182,6 @@
     <message>
         <source>Before not present data query success tips, please do not perform other queries!</source>
         <translation>在提示数据查询成功之前，请勿进行其他查询！</translation>
-    </message>
-    <message>
-        <source>battery quantity is  %1PCS ，Please make sure the battery number!</source>
-        <translation>电池数量为 %1 个，请确认电池数量！</translation>
     </message>
     <message>
         <source>Automatic addressing needs about 30 s, before prompts to complete, please wait!</source>
@@ -1370,10 +1222,6 @@
     <message>
         <source>Error opening serial port %1: %2</source>
         <translation>打开串口 %1 出错：%2</translation>
-    </message>
-    <message>
-        <source>Serial port lost: %1 (%2)</source>
-        <translation>串口丢失：%1（%2）</translation>
     </message>
     <message>
         <source>device removed or no longer available</source>
@@ -1422,358 +1270,6 @@
     <message>
         <source>Comm Fail</source>
         <translation>通信失败</translation>
-    </message>
-    <message>
-        <source>Module [1]</source>
-        <translation>模块 [1]</translation>
-    </message>
-    <message>
-        <source>Module [2]</source>
-        <translation>模块 [2]</translation>
-    </message>
-    <message>
-        <source>Module [3]</source>
-        <translation>模块 [3]</translation>
-    </message>
-    <message>
-        <source>Module [4]</source>
-        <translation>模块 [4]</translation>
-    </message>
-    <message>
-        <source>Module [5]</source>
-        <translation>模块 [5]</translation>
-    </message>
-    <message>
-        <source>Module [6]</source>
-        <translation>模块 [6]</translation>
-    </message>
-    <message>
-        <source>Module [7]</source>
-        <translation>模块 [7]</translation>
-    </message>
-    <message>
-        <source>Module [8]</source>
-        <translation>模块 [8]</translation>
-    </message>
-    <message>
-        <source>Module [9]</source>
-        <translation>模块 [9]</translation>
-    </message>
-    <message>
-        <source>Module [10]</source>
-        <translation>模块 [10]</translation>
-    </message>
-    <message>
-        <source>Module [11]</source>
-        <translation>模块 [11]</translation>
-    </message>
-    <message>
-        <source>Module [12]</source>
-        <translation>模块 [12]</translation>
-    </message>
-    <message>
-        <source>Module [13]</source>
-        <translation>模块 [13]</translation>
-    </message>
-    <message>
-        <source>Module [14]</source>
-        <translation>模块 [14]</translation>
-    </message>
-    <message>
-        <source>Module [15]</source>
-        <translation>模块 [15]</translation>
-    </message>
-    <message>
-        <source>Module [16]</source>
-        <translation>模块 [16]</translation>
-    </message>
-    <message>
-        <source>Module [17]</source>
-        <translation>模块 [17]</translation>
-    </message>
-    <message>
-        <source>Module [18]</source>
-        <translation>模块 [18]</translation>
-    </message>
-    <message>
-        <source>Module [19]</source>
-        <translation>模块 [19]</translation>
-    </message>
-    <message>
-        <source>Module [20]</source>
-        <translation>模块 [20]</translation>
-    </message>
-    <message>
-        <source>Module [21]</source>
-        <translation>模块 [21]</translation>
-    </message>
-    <message>
-        <source>Module [22]</source>
-        <translation>模块 [22]</translation>
-    </message>
-    <message>
-        <source>Module [23]</source>
-        <translation>模块 [23]</translation>
-    </message>
-    <message>
-        <source>Module [24]</source>
-        <translation>模块 [24]</translation>
-    </message>
-    <message>
-        <source>Module [25]</source>
-        <translation>模块 [25]</translation>
-    </message>
-    <message>
-        <source>Module [26]</source>
-        <translation>模块 [26]</translation>
-    </message>
-    <message>
-        <source>Module [27]</source>
-        <translation>模块 [27]</translation>
-    </message>
-    <message>
-        <source>Module [28]</source>
-        <translation>模块 [28]</translation>
-    </message>
-    <message>
-        <source>Module [29]</source>
-        <translation>模块 [29]</translation>
-    </message>
-    <message>
-        <source>Module [30]</source>
-        <translation>模块 [30]</translation>
-    </message>
-    <message>
-        <source>Module [31]</source>
-        <translation>模块 [31]</translation>
-    </message>
-    <message>
-        <source>Module [32]</source>
-        <translation>模块 [32]</translation>
-    </message>
-    <message>
-        <source>Module [33]</source>
-        <translation>模块 [33]</translation>
-    </message>
-    <message>
-        <source>Module [34]</source>
-        <translation>模块 [34]</translation>
-    </message>
-    <message>
-        <source>Module [35]</source>
-        <translation>模块 [35]</translation>
-    </message>
-    <message>
-        <source>Module [36]</source>
-        <translation>模块 [36]</translation>
-    </message>
-    <message>
-        <source>Module [37]</source>
-        <translation>模块 [37]</translation>
-    </message>
-    <message>
-        <source>Module [38]</source>
-        <translation>模块 [38]</translation>
-    </message>
-    <message>
-        <source>Module [39]</source>
-        <translation>模块 [39]</translation>
-    </message>
-    <message>
-        <source>Module [40]</source>
-        <translation>模块 [40]</translation>
-    </message>
-    <message>
-        <source>Module [41]</source>
-        <translation>模块 [41]</translation>
-    </message>
-    <message>
-        <source>Module [42]</source>
-        <translation>模块 [42]</translation>
-    </message>
-    <message>
-        <source>Module [43]</source>
-        <translation>模块 [43]</translation>
-    </message>
-    <message>
-        <source>Module [44]</source>
-        <translation>模块 [44]</translation>
-    </message>
-    <message>
-        <source>Module [45]</source>
-        <translation>模块 [45]</translation>
-    </message>
-    <message>
-        <source>Module [46]</source>
-        <translation>模块 [46]</translation>
-    </message>
-    <message>
-        <source>Module [47]</source>
-        <translation>模块 [47]</translation>
-    </message>
-    <message>
-        <source>Module [48]</source>
-        <translation>模块 [48]</translation>
-    </message>
-    <message>
-        <source>Module [49]</source>
-        <translation>模块 [49]</translation>
-    </message>
-    <message>
-        <source>Module [50]</source>
-        <translation>模块 [50]</translation>
-    </message>
-    <message>
-        <source>Module [51]</source>
-        <translation>模块 [51]</translation>
-    </message>
-    <message>
-        <source>Module [52]</source>
-        <translation>模块 [52]</translation>
-    </message>
-    <message>
-        <source>Module [53]</source>
-        <translation>模块 [53]</translation>
-    </message>
-    <message>
-        <source>Module [54]</source>
-        <translation>模块 [54]</translation>
-    </message>
-    <message>
-        <source>Module [55]</source>
-        <translation>模块 [55]</translation>
-    </message>
-    <message>
-        <source>Module [56]</source>
-        <translation>模块 [56]</translation>
-    </message>
-    <message>
-        <source>Module [57]</source>
-        <translation>模块 [57]</translation>
-    </message>
-    <message>
-        <source>Module [58]</source>
-        <translation>模块 [58]</translation>
-    </message>
-    <message>
-        <source>Module [59]</source>
-        <translation>模块 [59]</translation>
-    </message>
-    <message>
-        <source>Module [60]</source>
-        <translation>模块 [60]</translation>
-    </message>
-    <message>
-        <source>Module [61]</source>
-        <translation>模块 [61]</translation>
-    </message>
-    <message>
-        <source>Module [62]</source>
-        <translation>模块 [62]</translation>
-    </message>
-    <message>
-        <source>Module [63]</source>
-        <translation>模块 [63]</translation>
-    </message>
-    <message>
-        <source>Module [64]</source>
-        <translation>模块 [64]</translation>
-    </message>
-    <message>
-        <source>CELL [1]   TEMP.</source>
-        <translation>单体[1] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [2]   TEMP.</source>
-        <translation>单体[2] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [1]   VOLT</source>
-        <translation>单体[1] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [3]   TEMP.</source>
-        <translation>单体[3] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [2]   VOLT</source>
-        <translation>单体[2] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [4]   TEMP.</source>
-        <translation>单体[4] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [3]   VOLT</source>
-        <translation>单体[3] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [5]   TEMP.</source>
-        <translation>单体[5] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [4]   VOLT</source>
-        <translation>单体[4] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [6]   TEMP.</source>
-        <translation>单体[6] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [5]   VOLT</source>
-        <translation>单体[5] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [7]   TEMP.</source>
-        <translation>单体[7] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [6]   VOLT</source>
-        <translation>单体[6] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [8]   TEMP.</source>
-        <translation>单体[8] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [7]   VOLT</source>
-        <translation>单体[7] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [8]   VOLT</source>
-        <translation>单体[8] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [9]   VOLT</source>
-        <translation>单体[9] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [10]  VOLT</source>
-        <translation>单体[10] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [11]  VOLT</source>
-        <translation>单体[11] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [12]  VOLT</source>
-        <translation>单体[12] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [13]  VOLT</source>
-        <translation>单体[13] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [14]  VOLT</source>
-        <translation>单体[14] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [15]  VOLT</source>
-        <translation>单体[15] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [16]  VOLT</source>
-        <translation>单体[16] 电压</translation>
     </message>
     <message>
         <source>Batt Temp.1</source>
@@ -1856,454 +1352,6 @@
         <translation>电压16</translation>
     </message>
     <message>
-        <source>CELL [1]</source>
-        <translation>单体[1]</translation>
-    </message>
-    <message>
-        <source>CELL [2]</source>
-        <translation>单体[2]</translation>
-    </message>
-    <message>
-        <source>CELL [3]</source>
-        <translation>单体[3]</translation>
-    </message>
-    <message>
-        <source>CELL [4]</source>
-        <translation>单体[4]</translation>
-    </message>
-    <message>
-        <source>CELL [5]</source>
-        <translation>单体[5]</translation>
-    </message>
-    <message>
-        <source>CELL [6]</source>
-        <translation>单体[6]</translation>
-    </message>
-    <message>
-        <source>CELL [7]</source>
-        <translation>单体[7]</translation>
-    </message>
-    <message>
-        <source>CELL [8]</source>
-        <translation>单体[8]</translation>
-    </message>
-    <message>
-        <source>CELL [9]</source>
-        <translation>单体[9]</translation>
-    </message>
-    <message>
-        <source>CELL [10]</source>
-        <translation>单体[10]</translation>
-    </message>
-    <message>
-        <source>CELL [11]</source>
-        <translation>单体[11]</translation>
-    </message>
-    <message>
-        <source>CELL [12]</source>
-        <translation>单体[12]</translation>
-    </message>
-    <message>
-        <source>CELL [13]</source>
-        <translation>单体[13]</translation>
-    </message>
-    <message>
-        <source>CELL [14]</source>
-        <translation>单体[14]</translation>
-    </message>
-    <message>
-        <source>CELL [15]</source>
-        <translation>单体[15]</translation>
-    </message>
-    <message>
-        <source>CELL [16]</source>
-        <translation>单体[16]</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [1] IN FACT</source>
-        <translation>小电流[1] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [1] IN SAMPLE</source>
-        <translation>小电流[1] 采样值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [2] IN FACT</source>
-        <translation>小电流[2] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [2] IN SAMPLE</source>
-        <translation>小电流[2] 采样值</translation>
-    </message>
-    <message>
-        <source>CURRENT [3] IN FACT</source>
-        <translation>电流[3] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [3] IN SAMPLE</source>
-        <translation>电流[3] 采样值</translation>
-    </message>
-    <message>
-        <source>CURRENT [4] IN FACT</source>
-        <translation>电流[4] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [4] IN SAMPLE</source>
-        <translation>电流[4] 采样值</translation>
-    </message>
-    <message>
-        <source>CURRENT [5] IN FACT</source>
-        <translation>电流[5] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [5] IN SAMPLE</source>
-        <translation>电流[5] 采样值</translation>
-    </message>
-    <message>
-        <source>CURRENT [6] IN FACT</source>
-        <translation>电流[6] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [6] IN SAMPLE</source>
-        <translation>电流[6] 采样值</translation>
-    </message>
-    <message>
-        <source>CELL [1]  VOLT</source>
-        <translation>单体[1] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [2]  VOLT</source>
-        <translation>单体[2] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [3]  VOLT</source>
-        <translation>单体[3] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [4]  VOLT</source>
-        <translation>单体[4] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [5]  VOLT</source>
-        <translation>单体[5] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [6]  VOLT</source>
-        <translation>单体[6] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [7]  VOLT</source>
-        <translation>单体[7] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [8]  VOLT</source>
-        <translation>单体[8] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [9]  VOLT</source>
-        <translation>单体[9] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [1]  TEMP.</source>
-        <translation>单体[1] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [2]  TEMP.</source>
-        <translation>单体[2] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [3]  TEMP.</source>
-        <translation>单体[3] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [4]  TEMP.</source>
-        <translation>单体[4] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [5]  TEMP.</source>
-        <translation>单体[5] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [6]  TEMP.</source>
-        <translation>单体[6] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [7]  TEMP.</source>
-        <translation>单体[7] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [8]  TEMP.</source>
-        <translation>单体[8] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [1] VOLT</source>
-        <translation>单体[1] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [1] TEMP.</source>
-        <translation>单体[1] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [2] VOLT</source>
-        <translation>单体[2] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [2] TEMP.</source>
-        <translation>单体[2] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [3] VOLT</source>
-        <translation>单体[3] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [3] TEMP.</source>
-        <translation>单体[3] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [4] VOLT</source>
-        <translation>单体[4] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [4] TEMP.</source>
-        <translation>单体[4] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [5] VOLT</source>
-        <translation>单体[5] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [5] TEMP.</source>
-        <translation>单体[5] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [6] VOLT</source>
-        <translation>单体[6] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [6] TEMP.</source>
-        <translation>单体[6] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [7] VOLT</source>
-        <translation>单体[7] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [7] TEMP.</source>
-        <translation>单体[7] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [8] VOLT</source>
-        <translation>单体[8] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [8] TEMP.</source>
-        <translation>单体[8] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [9]  TEMP.</source>
-        <translation>单体[9] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [9]   TEMP.</source>
-        <translation>单体[9] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [9] VOLT</source>
-        <translation>单体[9] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [9] TEMP.</source>
-        <translation>单体[9] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [10]  TEMP.</source>
-        <translation>单体[10] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [10]   VOLT</source>
-        <translation>单体[10] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [10]   TEMP.</source>
-        <translation>单体[10] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [10] VOLT</source>
-        <translation>单体[10] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [10] TEMP.</source>
-        <translation>单体[10] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [11]  TEMP.</source>
-        <translation>单体[11] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [11]   VOLT</source>
-        <translation>单体[11] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [11]   TEMP.</source>
-        <translation>单体[11] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [11] VOLT</source>
-        <translation>单体[11] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [11] TEMP.</source>
-        <translation>单体[11] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [12]  TEMP.</source>
-        <translation>单体[12] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [12]   VOLT</source>
-        <translation>单体[12] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [12]   TEMP.</source>
-        <translation>单体[12] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [12] VOLT</source>
-        <translation>单体[12] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [12] TEMP.</source>
-        <translation>单体[12] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [13]  TEMP.</source>
-        <translation>单体[13] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [13]   VOLT</source>
-        <translation>单体[13] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [13]   TEMP.</source>
-        <translation>单体[13] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [13] VOLT</source>
-        <translation>单体[13] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [13] TEMP.</source>
-        <translation>单体[13] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [14]  TEMP.</source>
-        <translation>单体[14] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [14]   VOLT</source>
-        <translation>单体[14] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [14]   TEMP.</source>
-        <translation>单体[14] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [14] VOLT</source>
-        <translation>单体[14] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [14] TEMP.</source>
-        <translation>单体[14] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [15]  TEMP.</source>
-        <translation>单体[15] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [15]   VOLT</source>
-        <translation>单体[15] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [15]   TEMP.</source>
-        <translation>单体[15] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [15] VOLT</source>
-        <translation>单体[15] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [15] TEMP.</source>
-        <translation>单体[15] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [16]  TEMP.</source>
-        <translation>单体[16] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [16]   VOLT</source>
-        <translation>单体[16] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [16]   TEMP.</source>
-        <translation>单体[16] 温度</translation>
-    </message>
-    <message>
-        <source>CELL [16] VOLT</source>
-        <translation>单体[16] 电压</translation>
-    </message>
-    <message>
-        <source>CELL [16] TEMP.</source>
-        <translation>单体[16] 温度</translation>
-    </message>
-    <message>
-        <source>CURRENT [1] IN FACT</source>
-        <translation>电流[1] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [1] IN SAMPLE</source>
-        <translation>电流[1] 采样值</translation>
-    </message>
-    <message>
-        <source>CURRENT [2] IN FACT</source>
-        <translation>电流[2] 实际值</translation>
-    </message>
-    <message>
-        <source>CURRENT [2] IN SAMPLE</source>
-        <translation>电流[2] 采样值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [3] IN FACT</source>
-        <translation>小电流[3] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [3] IN SAMPLE</source>
-        <translation>小电流[3] 采样值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [4] IN FACT</source>
-        <translation>小电流[4] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [4] IN SAMPLE</source>
-        <translation>小电流[4] 采样值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [5] IN FACT</source>
-        <translation>小电流[5] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [5] IN SAMPLE</source>
-        <translation>小电流[5] 采样值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [6] IN FACT</source>
-        <translation>小电流[6] 实际值</translation>
-    </message>
-    <message>
-        <source>Small CURRENT [6] IN SAMPLE</source>
-        <translation>小电流[6] 采样值</translation>
-    </message>
-    <message>
         <source>Fail to write database %1: %2</source>
         <translation>写入数据库 %1 失败：%2</translation>
     </message>
@@ -2364,6 +1412,310 @@
         <translation>%1 brltty 正在运行，会把许多 USB 串口适配器（CH340、CP210x）当作盲文显示器占用：如不使用盲文显示器，请卸载它（sudo apt remove brltty），然后重新插入适配器。</translation>
     </message>
     <message>
+        <source>创建精确定时任务失败</source>
+        <translation>创建精确定时任务失败</translation>
+    </message>
+    <message>
+        <source> Run State </source>
+        <translation> 运行状态 </translation>
+    </message>
+    <message>
+        <source> Bus Overview </source>
+        <translation> 总线概览 </translation>
+    </message>
+    <message>
+        <source> TSBS Query </source>
+        <translation> TSBS 查询 </translation>
+    </message>
+    <message>
+        <source> Trends </source>
+        <translation> 趋势 </translation>
+    </message>
+    <message>
+        <source> Parameter Setting </source>
+        <translation> 参数设置 </translation>
+    </message>
+    <message>
+        <source> Calibrate Module </source>
+        <translation> 模块校准 </translation>
+    </message>
+    <message>
+        <source> Information </source>
+        <translation> 信息 </translation>
+    </message>
+    <message>
+        <source> Auto Query </source>
+        <translation> 自动查询 </translation>
+    </message>
+    <message>
+        <source> ADC Parameter </source>
+        <translation> ADC 参数 </translation>
+    </message>
+    <message>
+        <source> History Alarm </source>
+        <translation> 历史告警 </translation>
+    </message>
+    <message>
+        <source> System Monitor </source>
+        <translation> 系统监控 </translation>
+    </message>
+    <message>
+        <source>CELL [%1]  VOLT</source>
+        <translation>单体[%1] 电压</translation>
+    </message>
+    <message>
+        <source>CELL [%1]  TEMP.</source>
+        <translation>单体[%1] 温度</translation>
+    </message>
+    <message>
+        <source>打开数据记录文件出错！</source>
+        <translation>打开数据记录文件出错！</translation>
+    </message>
+    <message>
+        <source>创建ADC记录文件出错！</source>
+        <translation>创建ADC记录文件出错！</translation>
+    </message>
+    <message>
+        <source>CELL [%1]</source>
+        <translation>单体[%1]</translation>
+    </message>
+    <message>
+        <source>Small CURRENT [%1] IN FACT</source>
+        <translation>小电流[%1] 实际值</translation>
+    </message>
+    <message>
+        <source>CURRENT [%1] IN FACT</source>
+        <translation>电流[%1] 实际值</translation>
+    </message>
+    <message>
+        <source>Small CURRENT [%1] IN SAMPLE</source>
+        <translation>小电流[%1] 采样值</translation>
+    </message>
+    <message>
+        <source>CURRENT [%1] IN SAMPLE</source>
+        <translation>电流[%1] 采样值</translation>
+    </message>
+    <message>
+        <source>导入KB参数成功!</source>
+        <translation>导入KB参数成功!</translation>
+    </message>
+    <message>
+        <source>导入KB参数失败!</source>
+        <translation>导入KB参数失败!</translation>
+    </message>
+    <message>
+        <source>保存KB参数成功!</source>
+        <translation>保存KB参数成功!</translation>
+    </message>
+    <message>
+        <source>保存KB参数出错!</source>
+        <translation>保存KB参数出错!</translation>
+    </message>
+    <message>
+        <source>Clear Records </source>
+        <translation>清空表格 </translation>
+    </message>
+    <message>
+        <source>将清空存储器中所有历史数据，请检测是否已保存所需数据!</source>
+        <translation>将清空存储器中所有历史数据，请检测是否已保存所需数据!</translation>
+    </message>
+    <message>
+        <source>Alarm Records(*.csv)|*.csv</source>
+        <translation>告警记录(*.csv)|*.csv</translation>
+    </message>
+    <message>
+        <source>  Num</source>
+        <translation>  序号</translation>
+    </message>
+    <message>
+        <source>  Start Time</source>
+        <translation>  开始时间</translation>
+    </message>
+    <message>
+        <source>%1.</source>
+        <translation>%1.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source> battery quantity is  %1PCS ，Please make sure the battery number!</source>
+        <translation> 电池数量为 %1 个，请确认电池数量！</translation>
+    </message>
+    <message>
+        <source>CELL [%1]   VOLT</source>
+        <translation>单体[%1] 电压</translation>
+    </message>
+    <message>
+        <source>CELL [%1]   TEMP.</source>
+        <translation>单体[%1] 温度</translation>
+    </message>
+    <message>
+        <source>State %1</source>
+        <translation>状态 %1</translation>
+    </message>
+    <message>
+        <source>%1 Prot/Fail</source>
+        <translation>%1 保护/故障</translation>
+    </message>
+    <message>
+        <source>%1 Alarm</source>
+        <translation>%1 告警</translation>
+    </message>
+    <message>
+        <source>未校准红灯亮，已校准灭</source>
+        <translation>未校准红灯亮，已校准灭</translation>
+    </message>
+    <message>
+        <source>Reverse Connection </source>
+        <translation>反接 </translation>
+    </message>
+    <message>
+        <source>     Full:</source>
+        <translation>     充满：</translation>
+    </message>
+    <message>
+        <source>     Idle:</source>
+        <translation>     静置：</translation>
+    </message>
+    <message>
+        <source> Alarm:</source>
+        <translation> 告警：</translation>
+    </message>
+    <message>
+        <source>       Prot/Fail:</source>
+        <translation>       保护/故障：</translation>
+    </message>
+    <message>
+        <source> Comm Fail:</source>
+        <translation> 通信失败：</translation>
+    </message>
+    <message>
+        <source>  PACK     VOLT</source>
+        <translation>  总电压</translation>
+    </message>
+    <message>
+        <source>  BATT     VOLT</source>
+        <translation>  电池电压</translation>
+    </message>
+    <message>
+        <source>   FAIL        STATE</source>
+        <translation>   故障状态</translation>
+    </message>
+    <message>
+        <source>导入BMS初始参数    </source>
+        <translation>导入BMS初始参数    </translation>
+    </message>
+    <message>
+        <source>清除所有BMS参数    </source>
+        <translation>清除所有BMS参数    </translation>
+    </message>
+    <message>
+        <source>保存并清空    </source>
+        <translation>保存并清空    </translation>
+    </message>
+    <message>
+        <source>KB|*.kb</source>
+        <translation>KB|*.kb</translation>
+    </message>
+    <message>
+        <source>               温度 K：</source>
+        <translation>               温度 K：</translation>
+    </message>
+    <message>
+        <source>查询 KB</source>
+        <translation>查询 KB</translation>
+    </message>
+    <message>
+        <source>修改 KB</source>
+        <translation>修改 KB</translation>
+    </message>
+    <message>
+        <source>电压采样</source>
+        <translation>电压采样</translation>
+    </message>
+    <message>
+        <source>计算电压K</source>
+        <translation>计算电压K</translation>
+    </message>
+    <message>
+        <source>电流采样</source>
+        <translation>电流采样</translation>
+    </message>
+    <message>
+        <source>计算电流KB</source>
+        <translation>计算电流KB</translation>
+    </message>
+    <message>
+        <source>载入默认K值(10000)    </source>
+        <translation>载入默认K值(10000)    </translation>
+    </message>
+    <message>
+        <source>上传K赋给下载K    </source>
+        <translation>上传K赋给下载K    </translation>
+    </message>
+    <message>
+        <source>载入默认KB(10000/0)    </source>
+        <translation>载入默认KB(10000/0)    </translation>
+    </message>
+    <message>
+        <source>上传KB赋给下载KB    </source>
+        <translation>上传KB赋给下载KB    </translation>
+    </message>
+    <message>
+        <source>CHG.: </source>
+        <translation>充电： </translation>
+    </message>
+    <message>
+        <source>DISCHG.: </source>
+        <translation>放电： </translation>
+    </message>
+    <message>
+        <source>Frame capture|*.capture</source>
+        <translation>报文记录|*.capture</translation>
+    </message>
+    <message>
+        <source> Address: </source>
+        <translation> 地址： </translation>
+    </message>
+    <message>
+        <source> Hint: </source>
+        <translation> 提示： </translation>
+    </message>
+    <message>
+        <source>Convert Version(&amp;C) </source>
+        <translation>切换版本(&amp;C) </translation>
+    </message>
+    <message>
+        <source>Get Current </source>
+        <translation>获取 </translation>
+    </message>
+    <message>
+        <source>Module [%1]</source>
+        <translation>模块 [%1]</translation>
+    </message>
+    <message>
+        <source> More Module:</source>
+        <translation> 多模块：</translation>
+    </message>
+    <message>
+        <source>执行</source>
+        <translation>执行</translation>
+    </message>
+    <message>
+        <source>【S】</source>
+        <translation>【S】</translation>
+    </message>
+    <message>
+        <source>PNG picture|*.png</source>
+        <translation>PNG 图片|*.png</translation>
+    </message>
+    <message>
+        <source>CSV file|*.csv</source>
+        <translation>CSV 文件|*.csv</translation>
+    </message>
+    <message>
         <source>%1, %2 baud, open</source>
         <translation>%1，%2 波特，已打开</translation>
     </message>
@@ -2380,12 +1732,24 @@
         <translation>回放 %1（录制于 %2）：不记录</translation>
     </message>
     <message>
+        <source>Replay of %1: not logged</source>
+        <translation>回放 %1：不记录</translation>
+    </message>
+    <message>
         <source>End of replay of %1: nothing was logged</source>
         <translation>%1 回放结束：未记录任何数据</translation>
     </message>
     <message>
+        <source>Single mode</source>
+        <translation>单机模式</translation>
+    </message>
+    <message>
         <source>Parallel mode, every %1 s</source>
         <translation>并行模式，每 %1 秒</translation>
+    </message>
+    <message>
+        <source>Parallel mode, line speed</source>
+        <translation>并行模式，线路最快速度</translation>
     </message>
     <message>
         <source>Round %1 s, %2 of %3 answered</source>
@@ -2396,56 +1760,20 @@
         <translation>录制 %1，%2</translation>
     </message>
     <message>
+        <source>Serial</source>
+        <translation>序列号</translation>
+    </message>
+    <message>
         <source>Frame capture stopped: %1 (%2)</source>
         <translation>报文记录已停止：%1（%2）</translation>
-    </message>
-    <message>
-        <source>Single mode</source>
-        <translation>单机模式</translation>
-    </message>
-    <message>
-        <source>Parallel mode, line speed</source>
-        <translation>并行模式，线路最快速度</translation>
-    </message>
-    <message>
-        <source>Stop recording(&amp;R)</source>
-        <translation>停止记录(&amp;R)</translation>
-    </message>
-    <message>
-        <source>Records of a replay are shown but written to no record log or database</source>
-        <translation>回放的记录只显示，不写入任何记录文件或数据库</translation>
     </message>
     <message>
         <source>Records every frame sent and received into a capture file that can be replayed</source>
         <translation>将收发的每个报文记录到可回放的文件中</translation>
     </message>
     <message>
-        <source>%1 Prot/Fail</source>
-        <translation>%1 保护/故障</translation>
-    </message>
-    <message>
-        <source>%1 Alarm</source>
-        <translation>%1 告警</translation>
-    </message>
-    <message>
-        <source>State %1</source>
-        <translation>状态 %1</translation>
-    </message>
-    <message>
-        <source>%1 min</source>
-        <translation>%1 分钟</translation>
-    </message>
-    <message>
-        <source>%1 h</source>
-        <translation>%1 小时</translation>
-    </message>
-    <message>
-        <source>%1 s</source>
-        <translation>%1 秒</translation>
-    </message>
-    <message>
-        <source>Serial</source>
-        <translation>序列号</translation>
+        <source>Stop recording(&amp;R)</source>
+        <translation>停止记录(&amp;R)</translation>
     </message>
     <message>
         <source>Opens or closes the port chosen under Port Setting</source>
@@ -2480,27 +1808,8 @@
         <translation>依次轮询“参数设置”中保存的模块</translation>
     </message>
     <message>
-        <source>Replay of %1: not logged</source>
-        <translation>回放 %1：不记录</translation>
-    </message>
-</context>
-<context>
-    <name>QPlatformTheme</name>
-    <message>
-        <source>OK</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>&amp;Yes</source>
-        <translation>是(&amp;Y)</translation>
-    </message>
-    <message>
-        <source>&amp;No</source>
-        <translation>否(&amp;N)</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
+        <source>Records of a replay are shown but written to no record log or database</source>
+        <translation>回放的记录只显示，不写入任何记录文件或数据库</translation>
     </message>
 </context>
 </TS>

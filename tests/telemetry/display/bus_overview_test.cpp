@@ -48,13 +48,13 @@ protected:
   }
   std::vector<std::string> column(OverviewColumn c) const {
     std::vector<std::string> out;
-    for (std::size_t r = 0; r < overview.rows().size(); ++r) out.push_back(overview.text(r, c));
+    for (std::size_t r = 0; r < overview.rows().size(); ++r) out.push_back(overview.text(r, c).text());
     return out;
   }
   std::vector<std::string> worstOf(OverviewColumn c) const {
     std::vector<std::string> out;
     for (std::size_t r = 0; r < overview.rows().size(); ++r)
-      if (overview.worst(r, c)) out.push_back(overview.text(r, OverviewColumn::Module));
+      if (overview.worst(r, c)) out.push_back(overview.text(r, OverviewColumn::Module).text());
     return out;
   }
 };
@@ -149,7 +149,7 @@ TEST_F(BusOverviewTest, ALostModuleIsTheGravestStateAndOneModuleHasNoWorst) {
   overview.refresh(table, runState, 1000);
   for (std::size_t c = 0; c < kOverviewColumns; ++c)
     EXPECT_FALSE(overview.worst(0, static_cast<OverviewColumn>(c))) << overviewHeader(static_cast<OverviewColumn>(c));
-  EXPECT_EQ(overview.text(0, OverviewColumn::State), "Discharge Prot/Fail");
+  EXPECT_EQ(overview.text(0, OverviewColumn::State).text(), "Discharge Prot/Fail");
 
   present({7});
   runState.markPolled(7);

@@ -70,12 +70,12 @@ TEST(CellBars, MarksHighestLowestSpreadBalancingAndMissingCells) {
 }
 
 TEST(CellBars, SpreadTextNamesTheCellsAndWhatIsMissing) {
-  EXPECT_EQ(spreadText(cellBars(cellsWith({{7, 3312}, {3, 3270}}), 0)),
+  EXPECT_EQ(spreadText(cellBars(cellsWith({{7, 3312}, {3, 3270}}), 0)).text(),
             "Spread 42 mV  (highest cell 7: 3312 mV, lowest cell 3: 3270 mV)");
-  EXPECT_EQ(spreadText(cellBars(cellsWith({{7, 3312}, {3, 3270}, {16, kNoCell}}), 0)),
+  EXPECT_EQ(spreadText(cellBars(cellsWith({{7, 3312}, {3, 3270}, {16, kNoCell}}), 0)).text(),
             "Spread 42 mV  (highest cell 7: 3312 mV, lowest cell 3: 3270 mV; missing cell 16)");
-  EXPECT_EQ(spreadText(cellBars(cellsWith({{4, kNoCell}, {9, kNoCell}}), 0)).substr(0, 9), "Spread 0 ");
-  const std::string none = spreadText(cellBars(cellsWith({}, kNoCell), 0));
+  EXPECT_EQ(spreadText(cellBars(cellsWith({{4, kNoCell}, {9, kNoCell}}), 0)).text().substr(0, 9), "Spread 0 ");
+  const std::string none = spreadText(cellBars(cellsWith({}, kNoCell), 0)).text();
   EXPECT_EQ(none.substr(0, 24), "Spread -; missing cells ");
 }
 

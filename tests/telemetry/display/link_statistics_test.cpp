@@ -9,7 +9,7 @@ namespace {
 
 TEST(LinkStatistics, CountsAndRoundTripMakeTheTooltip) {
   LinkStatistics s;
-  EXPECT_EQ(s.tooltip(5), "requests 0, answers 0, timeouts 0, bad frames 0, last -");
+  EXPECT_EQ(s.tooltip(5).text(), "requests 0, answers 0, timeouts 0, bad frames 0, last -");
   s.requestSent(5, 1000);
   s.answerStored(5, 1035);
   s.requestSent(5, 2000);
@@ -22,11 +22,11 @@ TEST(LinkStatistics, CountsAndRoundTripMakeTheTooltip) {
   EXPECT_EQ(s.slot(5).timeouts, 1u);
   EXPECT_EQ(s.slot(5).badFrames, 1u);
   EXPECT_EQ(s.slot(5).lastRoundTripMs, 42);
-  EXPECT_EQ(s.tooltip(5), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms");
+  EXPECT_EQ(s.tooltip(5).text(), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms");
   EXPECT_EQ(s.slot(4), SlotStatistics{}) << "other slots untouched";
   s.plainAnswer(5);
   s.plainAnswer(5);
-  EXPECT_EQ(s.tooltip(5), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms; answers without serial "
+  EXPECT_EQ(s.tooltip(5).text(), "requests 3, answers 2, timeouts 1, bad frames 1, last 42 ms; answers without serial "
                           "number (0x83) 2: parallel polling stores only answers with it (0x92)");
 }
 
@@ -65,7 +65,7 @@ TEST(LinkStatistics, SlotsOutsideTheBusAreIgnored) {
     s.timedOut(slot);
     s.badFrame(slot);
     EXPECT_EQ(s.slot(slot), SlotStatistics{});
-    EXPECT_EQ(s.tooltip(slot), "requests 0, answers 0, timeouts 0, bad frames 0, last -");
+    EXPECT_EQ(s.tooltip(slot).text(), "requests 0, answers 0, timeouts 0, bad frames 0, last -");
   }
   EXPECT_TRUE(changed.empty());
   s.timedOut(0);

@@ -15,7 +15,7 @@ constexpr const char* kTime = "2026-12-13 09-05-07";
 
 TEST(ModuleDetail, StartsWithItsOwnNamesUnitsAndLayout) {
   ModuleDetailModel d;
-  EXPECT_EQ(d.caption(), "Serial Number");
+  EXPECT_EQ(d.caption().text(), "Serial Number");
   EXPECT_EQ(d.slot(), -1);
   const link::TextGrid& g = d.grid();
   EXPECT_EQ(g.columns(), 6);
@@ -47,10 +47,10 @@ TEST(ModuleDetail, CaptionNamesTheModuleAndTheSerialEntryTheCallerPicked) {
   d.onChange = [&] { ++changes; };
   // Module 33 is slot 32; its serial number is list entry 32, the first of the list's second column.
   d.show(32, entries, kTime, "SN-B-00");
-  EXPECT_EQ(d.caption(), "Module [33]   Serial Number:  SN-B-00");
+  EXPECT_EQ(d.caption().text(), "Module [33]   Serial Number:  SN-B-00");
   EXPECT_EQ(d.slot(), 32);
   d.show(0, entries, kTime, "");
-  EXPECT_EQ(d.caption(), "Module [1]   Serial Number:  ");
+  EXPECT_EQ(d.caption().text(), "Module [1]   Serial Number:  ");
   EXPECT_EQ(changes, 2);
 }
 

@@ -95,5 +95,29 @@ TEST(TextGrid, ClearEmptiesEveryCellAndKeepsTheSize) {
   EXPECT_EQ(g.cell(1, 1), "");
 }
 
+TEST(TextGrid, ACaptionKeepsItsMessageWhereItsTextIs) {
+  TextGrid g(3, 3);
+  g.setCaption(1, 2, Message(BMS_TR("CELL [%1]   TEMP."), 7));
+  g.setCaption(2, 0, Message(BMS_TR("CELL [%1]"), 1));
+  EXPECT_EQ(g.cell(1, 2), "CELL [7]   TEMP.");
+  ASSERT_NE(g.caption(1, 2), nullptr);
+  EXPECT_EQ(g.caption(1, 2)->source(), "CELL [%1]   TEMP.");
+  EXPECT_EQ(g.caption(0, 0), nullptr) << "a plain cell";
+  EXPECT_EQ(g.caption(5, 5), nullptr) << "outside";
+  EXPECT_FALSE(g.setCaption(3, 0, BMS_TR("x")));
+
+  g.resize(2, 4); // the caption moves with its cell; the one of a dropped column goes
+  ASSERT_NE(g.caption(1, 2), nullptr);
+  EXPECT_EQ(g.caption(1, 2)->text(), "CELL [7]   TEMP.");
+  g.resize(3, 4);
+  EXPECT_EQ(g.caption(2, 0), nullptr);
+
+  g.setCell(1, 2, "3298"); // a value written over it
+  EXPECT_EQ(g.caption(1, 2), nullptr);
+  g.setCaption(0, 1, BMS_TR("x"));
+  g.clear();
+  EXPECT_EQ(g.caption(0, 1), nullptr);
+}
+
 } // namespace
 } // namespace bms::link

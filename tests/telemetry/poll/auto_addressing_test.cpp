@@ -16,7 +16,7 @@ namespace {
 class WatchedPort : public link::SerialPort {
 public:
   explicit WatchedPort(sim::InProcessPort& inner) : inner_(inner) {}
-  std::optional<std::string> open(const std::string& name, int baud) override { return inner_.open(name, baud); }
+  std::optional<bms::link::Message> open(const std::string& name, int baud) override { return inner_.open(name, baud); }
   void close() override { inner_.close(); }
   bool write(std::span<const std::uint8_t> bytes) override {
     requests.emplace_back(bytes.begin(), bytes.end());
@@ -37,9 +37,9 @@ struct Bench {
     link.inbound.onFrame = [this](std::span<const std::uint8_t> f, int r) { addressing.onFrame(f, r); };
     addressing.tickBox = [this](int box) { ticked.push_back(box); };
     addressing.clearSelection = [this] { ticked.push_back(0); };
-    addressing.onFinished = [this](const std::string& m) {
+    addressing.onFinished = [this](const bms::link::Message& m) {
       EXPECT_FALSE(addressing.running()) << "finished before the message";
-      messages.push_back(m);
+      messages.push_back(m.text());
     };
   }
   // Runs the 10 ms tick until the run ends; returns the simulated milliseconds it took.
@@ -73,8 +73,8 @@ TEST(AutoAddressing, TicksTheModulesThatAnswerAndReportsTheirCount) {
   configs[3].faults.badChecksum = true;
   configs[4].faults.delayMs = 250; // 11 answers late but in time
   Bench b(configs);
-  ASSERT_TRUE(b.addressing.start([](const std::string& q) {
-    EXPECT_EQ(q, "Automatic addressing needs about 30 s, before prompts to complete, please wait!");
+  ASSERT_TRUE(b.addressing.start([](const bms::link::Message& q) {
+    EXPECT_EQ(q.text(), "Automatic addressing needs about 30 s, before prompts to complete, please wait!");
     return true;
   }));
   const std::int64_t took = b.run();
@@ -110,7 +110,7 @@ TEST(AutoAddressing, TheQuestionComesFirstAndNoChangesNothing) {
   Bench b(modules({3}));
   b.link.state.receiveCounter = 57;
   b.link.state.pendingCommand = 0x03;
-  EXPECT_FALSE(b.addressing.start([](const std::string&) { return false; }));
+  EXPECT_FALSE(b.addressing.start([](const bms::link::Message&) { return false; }));
   b.run();
   EXPECT_TRUE(b.port.requests.empty());
   EXPECT_TRUE(b.ticked.empty()) << "the selection is not cleared";
@@ -119,7 +119,7 @@ TEST(AutoAddressing, TheQuestionComesFirstAndNoChangesNothing) {
 
   // Yes: the login is armed and the selection cleared only after the answer.
   std::size_t clearedWhileAsking = 1;
-  ASSERT_TRUE(b.addressing.start([&](const std::string&) {
+  ASSERT_TRUE(b.addressing.start([&](const bms::link::Message&) {
     clearedWhileAsking = b.ticked.size();
     return true;
   }));
@@ -132,8 +132,8 @@ TEST(AutoAddressing, TheQuestionComesFirstAndNoChangesNothing) {
 TEST(AutoAddressing, EveryRunAppendsToThePanesAndCountsItsOwnAnswers) {
   Bench b(modules({64}));
   for (int run = 1; run <= 2; ++run) {
-    ASSERT_TRUE(b.addressing.start([](const std::string&) { return true; }));
-    EXPECT_FALSE(b.addressing.start([](const std::string&) { return true; })) << "one run at a time";
+    ASSERT_TRUE(b.addressing.start([](const bms::link::Message&) { return true; }));
+    EXPECT_FALSE(b.addressing.start([](const bms::link::Message&) { return true; })) << "one run at a time";
     b.run();
     EXPECT_EQ(b.addressing.found(), 1);
     EXPECT_EQ(b.addressing.receiveLines().size(), 1u + 64u * static_cast<std::size_t>(run));

@@ -55,8 +55,8 @@ TEST(ParallelPolling, StartAndStopAskTheWindowForTheirControls) {
     rig.link.state.portOpen = c.portOpen;
     rig.scheduler.inputs.cycQuery = c.cycQuery;
     std::vector<std::string> questions;
-    const ControlChanges changes = rig.scheduler.setParallelPolling(c.ticked, [&](const std::string& q) {
-      questions.push_back(q);
+    const ControlChanges changes = rig.scheduler.setParallelPolling(c.ticked, [&](const bms::link::Message& q) {
+      questions.push_back(q.text());
       return c.yes;
     });
     EXPECT_EQ(changes, c.expected) << c.name;
@@ -92,7 +92,7 @@ TEST(ParallelPolling, StartResetsThePanelAndPointsTheCursorAtTheLowestPresentSlo
 TEST(ParallelPolling, YesAfterThePortWentAwayWhileAskingStartsNothing) {
   PollRig rig;
   rig.link.state.portOpen = true;
-  const ControlChanges changes = rig.scheduler.setParallelPolling(true, [&](const std::string&) {
+  const ControlChanges changes = rig.scheduler.setParallelPolling(true, [&](const bms::link::Message&) {
     rig.link.state.portOpen = false;
     return true;
   });
@@ -105,7 +105,7 @@ TEST(ParallelPolling, YesAfterThePortWentAwayWhileAskingStartsNothing) {
 TEST(ParallelPolling, NoCanStillBeAnsweredWithoutSendingAnything) {
   PollRig rig;
   rig.present({0});
-  rig.scheduler.setParallelPolling(true, [](const std::string&) { return false; });
+  rig.scheduler.setParallelPolling(true, [](const bms::link::Message&) { return false; });
   rig.tick(500);
   EXPECT_TRUE(rig.port.writes.empty());
 }

@@ -28,9 +28,9 @@ namespace {
 class PtyPort : public link::SerialPort {
 public:
   ~PtyPort() override { close(); }
-  std::optional<std::string> open(const std::string& name, int) override {
+  std::optional<bms::link::Message> open(const std::string& name, int) override {
     fd_ = ::open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) return "cannot open " + name;
+    if (fd_ < 0) return link::Message::value("cannot open " + name);
     termios tio{};
     if (::tcgetattr(fd_, &tio) == 0) {
       ::cfmakeraw(&tio);
@@ -93,7 +93,7 @@ Outcome pollOnce(sim::Pacing pacing) {
   EXPECT_FALSE(port.open(server.path(), 2400).has_value());
   link.state.portOpen = link.state.sessionOpen = true;
   table.presence[0] = 1;
-  scheduler.setParallelPolling(true, [](const std::string&) { return true; });
+  scheduler.setParallelPolling(true, [](const bms::link::Message&) { return true; });
 
   const auto deliver = [&](std::span<const std::uint8_t> bytes) {
     ++outcome.receiveEvents;

@@ -40,7 +40,7 @@ struct SettingsFixture : ::testing::Test {
   ModuleTable table;
   link::LinkState link;
   std::vector<std::string> messages;
-  Inform inform = [this](const std::string& m) { messages.push_back(m); };
+  Inform inform = [this](const bms::link::Message& m) { messages.push_back(m.text()); };
 };
 
 TEST_F(SettingsFixture, SavingBoxes3And7WritesTheirFlagsAndSelectsModule3) {
@@ -95,7 +95,7 @@ TEST_F(SettingsFixture, SaveThatCannotBeWrittenIsReportedAndNotClaimed) {
     settings.boxes[2] = true;
     ModuleTable t;
     std::vector<std::string> shown;
-    const auto result = settings.save(t, link, [&](const std::string& m) { shown.push_back(m); });
+    const auto result = settings.save(t, link, [&](const bms::link::Message& m) { shown.push_back(m.text()); });
     EXPECT_FALSE(result.saved) << c.name;
     EXPECT_TRUE(result.applied) << c.name; // the table polls what was chosen until the program closes
     EXPECT_EQ(t.presence[2], 1) << c.name;
@@ -227,7 +227,7 @@ TEST_F(SettingsFixture, FileThatCannotBeReadIsReportedAndLeavesTheTable) {
     t.presence[5] = 1;
     t.multiPeriod = 9;
     std::vector<std::string> shown;
-    readPollTable(t, path, [&](const std::string& m) { shown.push_back(m); });
+    readPollTable(t, path, [&](const bms::link::Message& m) { shown.push_back(m.text()); });
     if (messages.count(bad.kind)) {
       ASSERT_EQ(shown.size(), 1u) << bad.kind;
       EXPECT_EQ(shown[0].rfind(messages.at(bad.kind), 0), 0u) << shown[0];

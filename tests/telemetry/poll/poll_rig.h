@@ -26,7 +26,7 @@ public:
     int tick;
     link::Bytes bytes;
   };
-  std::optional<std::string> open(const std::string&, int) override { return std::nullopt; }
+  std::optional<bms::link::Message> open(const std::string&, int) override { return std::nullopt; }
   void close() override {}
   bool write(std::span<const std::uint8_t> bytes) override {
     writes.push_back({tick ? *tick : 0, link::Bytes(bytes.begin(), bytes.end())});
@@ -111,7 +111,7 @@ struct PollRig {
   void startPolling(int period = 1) {
     table.multiPeriod = period;
     scheduler.inputs.multiPeriodText = std::to_string(period);
-    scheduler.setParallelPolling(true, [](const std::string&) { return true; });
+    scheduler.setParallelPolling(true, [](const bms::link::Message&) { return true; });
   }
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) {

@@ -168,7 +168,7 @@ TEST(PollTick, PeriodTextIsReadOnlyWhenReloadingAndANonNumberKeepsTheCounter) {
     rig.present({0});
     rig.table.multiPeriod = 3;
     rig.scheduler.inputs.multiPeriodText = c.text;
-    rig.scheduler.setParallelPolling(true, [](const std::string&) { return true; });
+    rig.scheduler.setParallelPolling(true, [](const bms::link::Message&) { return true; });
     EXPECT_EQ(rig.tickUntilSent(), c.firstTick) << '"' << c.text << '"';
   }
 }

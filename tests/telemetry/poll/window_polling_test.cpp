@@ -145,7 +145,7 @@ TEST_F(WindowPolling, AddressingSavingAndPollingFillTheRunStatePanel) {
   // The module's own answer names it, before the stored list.
   window->serialNumbers().set(2, "BAT-0002");
   ASSERT_TRUE(t.showDetail(1));
-  EXPECT_EQ(t.detail.caption(), "Module [2]   Serial Number:  SIM-BMS-000000000002");
+  EXPECT_EQ(t.detail.caption().text(), "Module [2]   Serial Number:  SIM-BMS-000000000002");
   EXPECT_FALSE(t.showDetail(2)) << "a lost module has no detail";
 
   EXPECT_FALSE(t.setParallelPolling(false));
