@@ -186,9 +186,12 @@ TEST_F(LanguageTest, ParallelViewPagesInOneLanguage) {
   EXPECT_TRUE(hasChinese(title));
   EXPECT_EQ(action("M_Language_English")->text(), QStringLiteral("English"));
   EXPECT_EQ(action("M_Language_Chinese")->text(), QStringLiteral("中文"));
-  const QStringList states = {QStringLiteral("Discharge Prot/Fail"), QStringLiteral("Charge Alarm"),
-                              QStringLiteral("State 3 Alarm")};
-  for (const QString& state : states) EXPECT_TRUE(hasChinese(tx(state)) && !hasEnglish(tx(state))) << tx(state).toStdString();
+  // The bus overview's states built from parts.
+  const link::Message states[] = {link::Message("%1 Prot/Fail", link::Message("Discharge")),
+                                  link::Message("%1 Alarm", link::Message("Charge")),
+                                  link::Message("%1 Alarm", link::Message("State %1", 3))};
+  for (const link::Message& state : states)
+    EXPECT_TRUE(hasChinese(shown(state)) && !hasEnglish(shown(state))) << shown(state).toStdString();
 }
 
 TEST_F(LanguageTest, DialogsInOneLanguage) {
