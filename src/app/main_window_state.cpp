@@ -95,7 +95,7 @@ void MainWindowState::endOfReplay() {
   const link::Message message(status_text::kReplayEnded, replayFile(link_.session.settings.portName));
   const auto& table = telemetry_.table;
   if (polling.allQuery) {
-    telemetry_.runState.endOfReplay(message.text(), table.responseReceived);
+    telemetry_.runState.endOfReplay(message, table.responseReceived);
     telemetry_.setParallelPolling(false);
   }
   if (polling.cycQuery) telemetry_.setCyclicQuery(false);

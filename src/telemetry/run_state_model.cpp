@@ -12,7 +12,7 @@ void RunStateModel::resetForPolling() {
   }
   pending_ = -1;
   if (!note_.empty()) {
-    note_.clear();
+    note_ = {};
     if (onNoteChanged) onNoteChanged();
   }
 }
@@ -48,7 +48,7 @@ void RunStateModel::recolour(int slot, bool received, link::Colour storedColour)
   if (onSlotChanged) onSlotChanged(slot);
 }
 
-void RunStateModel::endOfReplay(std::string note, bool received) {
+void RunStateModel::endOfReplay(link::Message note, bool received) {
   if (pending_ >= 0) {
     const int slot = pending_;
     pending_ = -1;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/colour.h"
+#include "link/message.h"
 #include "telemetry/telemetry_record.h"
 
 namespace bms::telemetry {
@@ -42,8 +43,8 @@ public:
   // why no more comes, instead of turning them grey as lost. The slot polled last keeps its stored
   // answer (`received`) as a stop of polling leaves it, or gets back the look it had before that
   // poll. Cleared when polling starts again.
-  void endOfReplay(std::string note, bool received);
-  const std::string& note() const { return note_; }
+  void endOfReplay(link::Message note, bool received);
+  const link::Message& note() const { return note_; }
   std::function<void()> onNoteChanged;
 
   const SlotLook& slot(int slot) const { return slots_.at(static_cast<std::size_t>(slot)); }
@@ -53,7 +54,7 @@ public:
 private:
   SlotLook& mutableSlot(int slot);
   std::array<SlotLook, kSlots> slots_{};
-  std::string note_;
+  link::Message note_;
   int pending_ = -1;  // polled, not yet recoloured
   SlotLook beforePoll_; // its look before that poll
 };

@@ -83,7 +83,7 @@ void RunStatePage::syncAll() {
 }
 
 void RunStatePage::syncNote() {
-  note_->setText(tx(model_.note()));
+  note_->setText(shown(model_.note()));
   note_->setVisible(!model_.note().empty());
 }
 
