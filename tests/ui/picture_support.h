@@ -31,23 +31,23 @@ class UnattendedDialogs : public QtDialogs {
 public:
   using QtDialogs::QtDialogs;
   std::string password;
-  bool askYesNo(const std::string& question) override {
-    std::printf("question: %s -> Yes\n", question.c_str());
+  bool askYesNo(const link::Message& question) override {
+    std::printf("question: %s -> Yes\n", question.text().c_str());
     return true;
   }
-  void inform(const std::string& message) override { std::printf("message: %s\n", message.c_str()); }
-  std::optional<std::string> inputText(const std::string& caption, const std::string& prompt,
+  void inform(const link::Message& message) override { std::printf("message: %s\n", message.text().c_str()); }
+  std::optional<std::string> inputText(const link::Message& caption, const link::Message& prompt,
                                        const std::string& initial) override {
     if (!password.empty()) return password;
     return QtDialogs::inputText(caption, prompt, initial);
   }
-  std::optional<std::string> inputSecret(const std::string& caption, const std::string& prompt) override {
+  std::optional<std::string> inputSecret(const link::Message& caption, const link::Message& prompt) override {
     if (!password.empty()) return password;
     return QtDialogs::inputSecret(caption, prompt);
   }
   // The file a save box answers with, when one is set.
   std::optional<std::filesystem::path> saveFile;
-  std::optional<std::filesystem::path> chooseSaveFile(const std::string& title, const std::string& filter,
+  std::optional<std::filesystem::path> chooseSaveFile(const link::Message& title, const link::Message& filter,
                                                       const std::filesystem::path& folder) override {
     if (saveFile) return saveFile;
     return QtDialogs::chooseSaveFile(title, filter, folder);

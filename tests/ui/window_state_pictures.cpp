@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   // The capture as the port, as "Replay..." in the port dialog sets it.
   const std::string port = "replay:" + capture.string();
   if (auto error = window.state().session().reopenWith(bms::link::PortSettings::fromDialog(port, "115200"))) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+    std::fprintf(stderr, "%s\n", error->text().c_str());
     return 1;
   }
   // Each request releases what was recorded after it: the answers meet the polls that ask for them.
