@@ -177,11 +177,11 @@ link::Message BusOverview::stateText(const OverviewRow& row) {
   return text;
 }
 
-std::string BusOverview::ageText(std::int64_t ms) {
+link::Message BusOverview::ageText(std::int64_t ms) {
   const std::int64_t s = std::max<std::int64_t>(ms, 0) / 1000;
-  if (s < 60) return std::to_string(s) + " s";
-  if (s < 3600) return std::to_string(s / 60) + " min";
-  return std::to_string(s / 3600) + " h";
+  if (s < 60) return link::Message(BMS_TR("%1 s"), s);
+  if (s < 3600) return link::Message(BMS_TR("%1 min"), s / 60);
+  return link::Message(BMS_TR("%1 h"), s / 3600);
 }
 
 link::Message BusOverview::text(std::size_t r, OverviewColumn column) const {
@@ -199,7 +199,7 @@ link::Message BusOverview::text(std::size_t r, OverviewColumn column) const {
   switch (column) {
   case OverviewColumn::Spread: return row.spreadMv ? link::Message::value(std::to_string(*row.spreadMv)) : none;
   case OverviewColumn::State: return stateText(row);
-  case OverviewColumn::Age: return row.storedAtMs ? link::Message::value(ageText(nowMs_ - *row.storedAtMs)) : none;
+  case OverviewColumn::Age: return row.storedAtMs ? ageText(nowMs_ - *row.storedAtMs) : none;
   default: return link::Message::value(std::to_string(*key(row, column)));
   }
 }

@@ -70,7 +70,7 @@ public:
   static link::Message stateText(const OverviewRow& row);
   static int gravity(const OverviewRow& row);
   // "0 s", "59 s", "2 min", "3 h".
-  static std::string ageText(std::int64_t ms);
+  static link::Message ageText(std::int64_t ms);
 
 private:
   // The value a column sorts and compares by; nothing for a row without a record.

@@ -17,6 +17,7 @@
 #include "recordlog/database_log.h"
 #include "recordlog/log_row.h"
 #include "serial/open_advice.h"
+#include "telemetry/bus_overview.h"
 #include "telemetry/link_statistics.h"
 #include "ui/language_menu.h"
 #include "ui/message_text.h"
@@ -189,7 +190,9 @@ TEST_F(LanguageTest, ParallelViewPagesInOneLanguage) {
   // The bus overview's states built from parts.
   const link::Message states[] = {link::Message("%1 Prot/Fail", link::Message("Discharge")),
                                   link::Message("%1 Alarm", link::Message("Charge")),
-                                  link::Message("%1 Alarm", link::Message("State %1", 3))};
+                                  link::Message("%1 Alarm", link::Message("State %1", 3)),
+                                  telemetry::BusOverview::ageText(42'000), telemetry::BusOverview::ageText(300'000),
+                                  telemetry::BusOverview::ageText(7'200'000)};
   for (const link::Message& state : states)
     EXPECT_TRUE(hasChinese(shown(state)) && !hasEnglish(shown(state))) << shown(state).toStdString();
 }

@@ -1811,5 +1811,17 @@
         <source>Records of a replay are shown but written to no record log or database</source>
         <translation>回放的记录只显示，不写入任何记录文件或数据库</translation>
     </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
+    </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 分钟</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 小时</translation>
+    </message>
 </context>
 </TS>

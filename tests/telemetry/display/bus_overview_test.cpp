@@ -160,11 +160,11 @@ TEST_F(BusOverviewTest, ALostModuleIsTheGravestStateAndOneModuleHasNoWorst) {
 }
 
 TEST(BusOverviewAge, WholeSecondsMinutesAndHours) {
-  EXPECT_EQ(BusOverview::ageText(999), "0 s");
-  EXPECT_EQ(BusOverview::ageText(59'999), "59 s");
-  EXPECT_EQ(BusOverview::ageText(60'000), "1 min");
-  EXPECT_EQ(BusOverview::ageText(3'599'999), "59 min");
-  EXPECT_EQ(BusOverview::ageText(7'200'000), "2 h");
+  EXPECT_EQ(BusOverview::ageText(999).text(), "0 s");
+  EXPECT_EQ(BusOverview::ageText(59'999).text(), "59 s");
+  EXPECT_EQ(BusOverview::ageText(60'000).text(), "1 min");
+  EXPECT_EQ(BusOverview::ageText(3'599'999).text(), "59 min");
+  EXPECT_EQ(BusOverview::ageText(7'200'000).text(), "2 h");
 }
 
 } // namespace
