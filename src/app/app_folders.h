@@ -31,6 +31,8 @@ inline constexpr std::string_view kAutoTsbsData = "AutoTSBS_Data";
 inline constexpr std::string_view kDataAccess = "DataAccess";
 
 // Created at start inside the application folder, in this order.
+// The folders that grow while the tool runs: the free-space guard watches them.
+inline constexpr std::array<std::string_view, 4> kGrowing = {kInfo, kDataAccess, kAdc, kData};
 inline constexpr std::array<std::string_view, 9> kAll = {kData, kSerialData,   kInfo,         kBms,       kAdc,
                                                          kKb,   kAlarmData,    kAutoTsbsData, kDataAccess};
 } // namespace folder

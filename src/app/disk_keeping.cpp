@@ -4,14 +4,19 @@
 
 namespace bms::app {
 
+namespace {
+std::vector<std::filesystem::path> growingFolders(const std::filesystem::path& applicationFolder) {
+  std::vector<std::filesystem::path> out;
+  for (const auto name : folder::kGrowing) out.push_back(applicationFolder / name);
+  return out;
+}
+} // namespace
+
 DiskKeeping::DiskKeeping(const std::filesystem::path& applicationFolder, const link::RetentionSettings& settings,
                          const link::Clock& clock)
     : retention_({applicationFolder / folder::kInfo, applicationFolder / folder::kAdc, applicationFolder / folder::kData},
                  settings.keepDays, clock),
-      guard_(applicationFolder,
-             {applicationFolder / folder::kInfo, applicationFolder / folder::kDataAccess, applicationFolder / folder::kAdc,
-              applicationFolder / folder::kData},
-             settings.minFreeMb, clock) {
+      guard_(applicationFolder, growingFolders(applicationFolder), settings.minFreeMb, clock) {
   retention_.onRemoved = [this](const std::string& line) {
     if (note) note(line);
   };

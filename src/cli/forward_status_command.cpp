@@ -87,7 +87,7 @@ int forwardStatusCommand(const Arguments& a, std::ostream& out, std::ostream& er
   const link::RetentionSettings retention = link::readRetention(settings);
   const auto free = link::freeMb(folder);
   QJsonObject folders;
-  for (const auto name : {app::folder::kInfo, app::folder::kDataAccess, app::folder::kAdc, app::folder::kData})
+  for (const auto name : app::folder::kGrowing)
     folders[QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))] =
         static_cast<double>(link::folderBytes(folder / name) / 1024) / 1024.0;
   o["disk"] = QJsonObject{{"freeMB", free ? QJsonValue(static_cast<qint64>(*free)) : QJsonValue(QJsonValue::Null)},

@@ -82,10 +82,16 @@ std::optional<link::Message> QtSerialPort::open(const std::string& name, int bau
   // An adapter that takes low latency hands on the tail of an answer after 1 ms instead of 16.
   requestLowLatency(static_cast<int>(port_.handle()));
 #endif
-  // The device behind a name such as /dev/serial/by-id/..., whose sysfs entry tells its timer.
-  std::error_code ec;
-  const std::filesystem::path device = std::filesystem::canonical(name, ec);
-  if (const auto advice = latencyAdvice(ec ? name : device.string()); advice && latencyTold_.insert(name).second && onNote) onNote(*advice);
+  // The device behind a name such as /dev/serial/by-id/..., whose sysfs entry tells its timer: read
+  // only until the device has been told about.
+  if (onNote && !latencyTold_.count(name)) {
+    std::error_code ec;
+    const std::filesystem::path device = std::filesystem::canonical(name, ec);
+    if (const auto advice = latencyAdvice(ec ? name : device.string())) {
+      latencyTold_.insert(name);
+      onNote(*advice);
+    }
+  }
   return std::nullopt;
 }
 
@@ -105,8 +111,10 @@ void QtSerialPort::setMinimum(std::size_t bytes) {
 #if defined(Q_OS_LINUX)
   termios tio{};
   std::memcpy(&tio, settings_.data(), sizeof tio);
-  if (bytes != kMinimumAtOpen) tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
-  if (bytes != kMinimumAtOpen) tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
+  if (bytes != kMinimumAtOpen) {
+    tio.c_cc[VMIN] = static_cast<cc_t>(bytes);
+    tio.c_cc[VTIME] = 0; // readiness then waits for VMIN bytes; a non-blocking read still takes what is there
+  }
   // TCSETS directly: the C library's tcsetattr reads the settings back around it.
   if (ioctl(gateFd_, TCSETS, &tio) != 0) return;
 #endif

@@ -46,9 +46,6 @@ public:
   // Bytes the receiver still needs before a frame can be whole (asked after every delivery); unset: 1.
   std::function<std::size_t()> wantedBytes;
 
-  // Whether reads wait for a whole answer (a pseudo-terminal is open).
-  bool readsWhole() const { return gateFd_ >= 0; }
-
 private:
   void deliver();
   // Sets the bytes the system holds before the port reads as ready.

@@ -29,6 +29,10 @@ const TrendRing* TrendsModel::ring(int address) const {
 void TrendsModel::select(int address) {
   if (address == selected_) return;
   selected_ = address >= 0 && address <= kMaxAddress ? address : -1;
+  dropHistory();
+}
+
+void TrendsModel::dropHistory() {
   history_.clear();
   history_.shrink_to_fit();
   detail_.clear();
@@ -44,9 +48,7 @@ void TrendsModel::select(int address) {
 void TrendsModel::startLine(std::int64_t notBefore) {
   for (auto& ring : rings_) ring.reset();
   notBefore_ = notBefore;
-  const int shown = selected_;
-  selected_ = -1;
-  select(shown); // the history is dropped and asked for again from notBefore
+  if (selected_ >= 0) dropHistory(); // asked for again from notBefore
 }
 
 std::optional<HistoryRequest> TrendsModel::historyToLoad(std::int64_t now) {

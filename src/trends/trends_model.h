@@ -87,6 +87,9 @@ public:
   std::size_t ringPoints() const { return ringPoints_; }
 
 private:
+  // Forgets the history read for the module shown, so that it is asked for again.
+  void dropHistory();
+
   std::size_t ringPoints_;
   std::array<std::unique_ptr<TrendRing>, kMaxAddress + 1> rings_;
   int selected_ = -1;

@@ -119,14 +119,12 @@ void TelemetryPages::bindSettings() {
           [this](const QString& text) { wiring_.settings.multiPeriodText = utf8(text); });
   connect(s->singlePeriod(), &QLineEdit::textChanged, this,
           [this](const QString& text) { wiring_.settings.singlePeriodText = utf8(text); });
-  connect(s->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) {
+  const auto lineSpeed = [this](bool ticked) {
     wiring_.setLineSpeed(ticked);
     form_.refresh();
-  });
-  connect(runState_->lineSpeed(), &QCheckBox::toggled, this, [this](bool ticked) {
-    wiring_.setLineSpeed(ticked);
-    form_.refresh();
-  });
+  };
+  connect(s->lineSpeed(), &QCheckBox::toggled, this, lineSpeed);
+  connect(runState_->lineSpeed(), &QCheckBox::toggled, this, lineSpeed);
   connect(s->confirm(), &QPushButton::clicked, this, [this] {
     wiring_.saveSettings();
     form_.refresh();
