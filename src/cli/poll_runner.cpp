@@ -15,6 +15,10 @@ namespace bms::cli {
 
 namespace {
 constexpr std::int64_t kTickMs = 10;
+// While a request is out, a wait lasts until its answer can be whole (the port wakes for that) rather
+// than ending at the next tick, up to this long: the ticks due meanwhile run right after it. The
+// pacer's rules count hundreds of milliseconds, so they are judged at most this much later.
+constexpr std::int64_t kAnswerWaitMs = 2 * kTickMs;
 } // namespace
 
 PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& clock, const PollPlan& plan,
@@ -106,7 +110,8 @@ PollOutcome runPoll(CliPort& port, link::LinkStack& stack, const link::Clock& cl
       std::optional<std::int64_t> quietAt;
       if (readFrom < nextTickMs) {
         const std::uint64_t deliveriesBefore = deliveries;
-        port.wait(static_cast<int>(nextTickMs - readFrom));
+        const std::int64_t toTick = nextTickMs - readFrom;
+        port.wait(static_cast<int>(pacer.settled() ? toTick : std::max(toTick, kAnswerWaitMs)));
         if (deliveries == deliveriesBefore) quietAt = readFrom;
       } else {
         port.wait(0); // held up past a tick: what came meanwhile, or the loss of the line, first

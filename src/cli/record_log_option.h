@@ -40,10 +40,11 @@ public:
   // Messages of the record log's threads; the command calls it while it runs.
   void tick();
 
-  // Lines or rows that may wait for the record writer before the next request leaves: none, so a
-  // kill -9 loses at most the record just printed (the writer writes it while the line is idle for
-  // well under a millisecond; a write that fails is not waited for).
-  static constexpr std::size_t kPaceBacklog = 0;
+  // Lines or rows that may wait for the record writer: the newest record's, which the writer writes
+  // while the next answer is on the wire. The command waits for the rest before the next request
+  // leaves and before it prints a record, so a kill -9 loses at most the record just printed (a
+  // write that fails is not waited for).
+  static constexpr std::size_t kPaceBacklog = 1;
   static constexpr int kPaceWaitMs = 100;
   // Whether the writer keeps pace with the records: false after waiting kPaceWaitMs while more than
   // kPaceBacklog wait in a log that is written (not in one that fails: that one keeps what it can).

@@ -147,6 +147,9 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
     if (!out) outputFailed = errno != 0 ? std::strerror(errno) : "write failed";
   };
   report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
+    // The records before this one are written before it is printed (it was handed to the writer
+    // just now): what a kill -9 loses is at most the record printed last.
+    records.keepPace();
     QJsonObject o = telemetryJson(record, true);
     o["address"] = address;
     o["RecordTime"] = QString::fromStdString(recordTime);

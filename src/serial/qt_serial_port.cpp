@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace bms::serial {
 
@@ -104,9 +105,10 @@ void QtSerialPort::close() {
 }
 
 void QtSerialPort::setMinimum(std::size_t bytes) {
-  // Linux hands a terminal's bytes to read() in pieces of 64: with a minimum above that, a read
-  // stops after the first piece and leaves the rest waiting. A longer answer is read in parts.
-  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 64);
+  // Readiness waits for up to 255 bytes (the most VMIN holds), so the rest of an answer wakes the
+  // reader once. Linux then hands them to read() in pieces of 64: the port reads one piece, and the
+  // minimum that follows it is already there, so the next wait returns at once.
+  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 255);
   if (gateFd_ < 0 || bytes == minimum_) return;
 #if defined(Q_OS_LINUX)
   termios tio{};
@@ -133,6 +135,7 @@ bool QtSerialPort::takePartial() {
 
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
+  answerBegun_ = false;
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   // Hand the bytes to the device now rather than at the next turn of an event loop the
   // command-line tool does not run; flush() does not block.
@@ -140,8 +143,32 @@ bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
   return n == static_cast<qint64>(bytes.size());
 }
 
+std::chrono::microseconds QtSerialPort::timeToWhole() const {
+  if (gateFd_ < 0 || !answerBegun_ || !wantedBytes || !port_.isOpen()) return {};
+  const std::size_t wanted = wantedBytes();
+  const qint32 baud = port_.baudRate();
+  if (wanted <= 1 || baud <= 0) return {};
+  std::size_t held = static_cast<std::size_t>(port_.bytesAvailable());
+#if defined(Q_OS_LINUX)
+  int inSystem = 0;
+  if (ioctl(gateFd_, FIONREAD, &inSystem) == 0 && inSystem > 0) held += static_cast<std::size_t>(inSystem);
+#endif
+  if (held >= wanted) return {};
+  // Ten bits a byte on an 8N1 line.
+  return std::chrono::microseconds((wanted - held) * 10'000'000 / static_cast<std::size_t>(baud));
+}
+
 bool QtSerialPort::waitForBytes(int ms) {
   if (!port_.isOpen()) return false;
+  if (ms > 0) {
+    const auto sleep = std::min<std::chrono::microseconds>(timeToWhole(), std::chrono::milliseconds(ms));
+    if (sleep >= std::chrono::milliseconds(1)) {
+      const auto start = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(sleep);
+      const auto slept = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      ms = std::max(0, ms - static_cast<int>(slept.count()));
+    }
+  }
   // A part of an answer held below the minimum is read too: the wait then did not find the line quiet.
   if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(ms) && !takePartial()) return false;
   deliver();
@@ -150,6 +177,7 @@ bool QtSerialPort::waitForBytes(int ms) {
 
 void QtSerialPort::deliver() {
   const QByteArray data = port_.readAll();
+  if (!data.isEmpty()) answerBegun_ = true;
   if (!data.isEmpty() && onReceive)
     onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
   if (gateFd_ >= 0 && port_.isOpen()) setMinimum(wantedBytes ? wantedBytes() : 1);

@@ -11,6 +11,9 @@
 // waitForBytes() and readAvailable(), so a wait comes back empty only on a quiet line. Adapters and
 // UARTs deliver in packets or FIFO chunks already, and a change of VMIN would make their drivers
 // program the chip again, so they are read as before.
+// A pseudo-terminal wakes a reader at every write of its other end, whatever the minimum: without
+// an event loop (waitForBytes), a wait for the rest of an answer under way first sleeps out the time
+// the missing bytes take on the wire at the line's speed, then reads them in one go.
 
 #include <QObject>
 #include <QSerialPort>
@@ -38,6 +41,11 @@ public:
   bool waitForBytes(int ms);
   // Delivers what the system holds for the port now, without waiting and without an event loop.
   void readAvailable() { waitForBytes(0); }
+  // On a pseudo-terminal, once bytes came after the last write: the time the bytes a frame still
+  // lacks (beyond those the system holds) take on the wire at the line's speed; before that no frame
+  // can be whole. Zero otherwise (before an answer begins, the receiver may still count on a frame
+  // that noise began, and the answer may be shorter).
+  std::chrono::microseconds timeToWhole() const;
 
   std::function<void(std::span<const std::uint8_t>)> onReceive;
   std::function<void(const link::Message& reason)> onLost;
@@ -62,6 +70,7 @@ private:
   // Stands for the minimum the terminal had at open (the settings kept below).
   static constexpr std::size_t kMinimumAtOpen = 0;
   std::size_t minimum_ = kMinimumAtOpen;
+  bool answerBegun_ = false; // bytes came since the last write
   // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
   // call to the system instead of four.
   alignas(8) std::array<unsigned char, 64> settings_{};
