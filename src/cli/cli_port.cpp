@@ -1,6 +1,8 @@
 #include "cli/cli_port.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -120,13 +122,18 @@ public:
   }
   void wait(int ms) override {
     delivered_ = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-      line_.pump(clock_.monotonicMs());
+    const std::int64_t end = clock_.monotonicMs() + std::max(ms, 0);
+    for (;;) {
+      const std::int64_t now = clock_.monotonicMs();
+      line_.pump(now);
       if (delivered_) return;
       afterEmptyPump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < end);
+      if (now >= end) return;
+      // Only this thread feeds the line, so nothing can come before its next delivery is due: a
+      // station polling many lines would otherwise wake a thousand times a second for nothing.
+      const std::int64_t due = std::clamp(quietUntilMs(now), now + 1, end);
+      std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(due)));
+    }
   }
 
 protected:
@@ -134,6 +141,9 @@ protected:
     line_.clock = [this] { return clock_.monotonicMs(); };
   }
   virtual void afterEmptyPump() {}
+  // Until when (clock_'s time) the line delivers nothing, as far as it knows; by default it is
+  // asked again a millisecond later.
+  virtual std::int64_t quietUntilMs(std::int64_t nowMs) { return nowMs + 1; }
 
   link::SystemClock clock_;
   Line line_;
@@ -158,6 +168,11 @@ struct SimulatedBus {
 class SimulatedPort : private SimulatedBus, public PumpedPort<sim::InProcessPort> {
 public:
   SimulatedPort() : PumpedPort<sim::InProcessPort>(bus) {}
+
+private:
+  std::int64_t quietUntilMs(std::int64_t /*nowMs*/) override {
+    return bus.nextDueMs().value_or(std::numeric_limits<std::int64_t>::max());
+  }
 };
 
 class ReplayLine : public PumpedPort<link::ReplayPort> {
