@@ -195,7 +195,8 @@ TEST(ForwardSchedule, RoundsFollowWhileRowsWaitAndFailuresBackOffWithJitter) {
     SCOPED_TRACE(seed);
     ForwardSchedule schedule(seed);
     EXPECT_EQ(schedule.next(true, 5, 1'000), 1'000); // rows still wait: at once
-    EXPECT_EQ(schedule.next(true, 0, 1'000), 1'000 + ForwardSchedule::kIdleMs); // all sent: idle
+    EXPECT_EQ(schedule.next(true, 0, 1'000, 300), 1'000 + ForwardSchedule::kFlowMs); // caught up with a stream
+    EXPECT_EQ(schedule.next(true, 0, 1'000), 1'000 + ForwardSchedule::kIdleMs); // nothing came: idle
     EXPECT_FALSE(schedule.probeAt());
     // While the server stays away the pause doubles up to the largest, each drawn from its upper half.
     std::int64_t now = 10'000;
