@@ -121,18 +121,21 @@ public:
     };
   }
   void wait(int ms) override {
+    using Clock = std::chrono::steady_clock;
     delivered_ = false;
-    const std::int64_t end = clock_.monotonicMs() + std::max(ms, 0);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
     for (;;) {
       const std::int64_t now = clock_.monotonicMs();
       line_.pump(now);
       if (delivered_) return;
       afterEmptyPump();
-      if (now >= end) return;
+      if (Clock::now() >= end) return;
       // Only this thread feeds the line, so nothing can come before its next delivery is due: a
       // station polling many lines would otherwise wake a thousand times a second for nothing.
-      const std::int64_t due = std::clamp(quietUntilMs(now), now + 1, end);
-      std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::milliseconds(due)));
+      // (clock_ counts the milliseconds of this steady clock; a delivery past the end, or none,
+      // sleeps to the end.)
+      const std::int64_t due = std::max(quietUntilMs(now), now + 1);
+      std::this_thread::sleep_until(due - now >= ms ? end : std::min(end, Clock::time_point(std::chrono::milliseconds(due))));
     }
   }
 
