@@ -130,10 +130,9 @@ public:
       if (delivered_) return;
       afterEmptyPump();
       if (Clock::now() >= end) return;
-      // Only this thread feeds the line, so nothing can come before its next delivery is due: a
-      // station polling many lines would otherwise wake a thousand times a second for nothing.
-      // (clock_ counts the milliseconds of this steady clock; a delivery past the end, or none,
-      // sleeps to the end.)
+      // Only this thread feeds the line, so nothing can come before its next delivery is due: sleep
+      // until then rather than wake every millisecond for nothing. (clock_ counts the milliseconds
+      // of this steady clock; a delivery past the end, or none, sleeps to the end.)
       const std::int64_t due = std::max(quietUntilMs(now), now + 1);
       std::this_thread::sleep_until(due - now >= ms ? end : std::min(end, Clock::time_point(std::chrono::milliseconds(due))));
     }

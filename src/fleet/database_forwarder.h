@@ -39,11 +39,10 @@ public:
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
   static constexpr int kLocalBusyTimeoutMs = 100;
-  // The forwarder's commits copy the log's pages back into the file only once its log has grown
-  // far past the size at which the record writer does so (SQLite's 1000 pages): that copy syncs the
-  // disk, and on a busy disk a sync can take seconds, which the rows waiting for the round would
-  // wait too. Only while the writer stays idle and the forwarder marks a long backlog does it fall
-  // to the forwarder.
+  // The forwarder's commits leave the checkpoint (the write-ahead log copied into the file, with a
+  // disk sync that can take seconds on a busy disk while the rows of the round wait) to the record
+  // writer, whose connection makes it at SQLite's 1000 pages; only a long backlog marked while the
+  // writer is idle lets the log grow to this many pages and the forwarder make it.
   static constexpr int kLocalCheckpointPages = 10'000;
   static constexpr int kFinalMarkAttempts = 20; // at the end, each waiting up to kLocalBusyTimeoutMs
   static constexpr std::size_t kPatientMarkRows = 4 * kBatchRows; // from this many unmarked, a round waits to mark
