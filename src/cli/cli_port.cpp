@@ -1,6 +1,8 @@
 #include "cli/cli_port.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -119,14 +121,21 @@ public:
     };
   }
   void wait(int ms) override {
+    using Clock = std::chrono::steady_clock;
     delivered_ = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-      line_.pump(clock_.monotonicMs());
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+    for (;;) {
+      const std::int64_t now = clock_.monotonicMs();
+      line_.pump(now);
       if (delivered_) return;
       afterEmptyPump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < end);
+      if (Clock::now() >= end) return;
+      // Only this thread feeds the line, so nothing can come before its next delivery is due: sleep
+      // until then rather than wake every millisecond for nothing. (clock_ counts the milliseconds
+      // of this steady clock; a delivery past the end, or none, sleeps to the end.)
+      const std::int64_t due = std::max(quietUntilMs(now), now + 1);
+      std::this_thread::sleep_until(due - now >= ms ? end : std::min(end, Clock::time_point(std::chrono::milliseconds(due))));
+    }
   }
 
 protected:
@@ -134,6 +143,9 @@ protected:
     line_.clock = [this] { return clock_.monotonicMs(); };
   }
   virtual void afterEmptyPump() {}
+  // Until when (clock_'s time) the line delivers nothing, as far as it knows; by default it is
+  // asked again a millisecond later.
+  virtual std::int64_t quietUntilMs(std::int64_t nowMs) { return nowMs + 1; }
 
   link::SystemClock clock_;
   Line line_;
@@ -158,6 +170,11 @@ struct SimulatedBus {
 class SimulatedPort : private SimulatedBus, public PumpedPort<sim::InProcessPort> {
 public:
   SimulatedPort() : PumpedPort<sim::InProcessPort>(bus) {}
+
+private:
+  std::int64_t quietUntilMs(std::int64_t /*nowMs*/) override {
+    return bus.nextDueMs().value_or(std::numeric_limits<std::int64_t>::max());
+  }
 };
 
 class ReplayLine : public PumpedPort<link::ReplayPort> {

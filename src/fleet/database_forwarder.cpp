@@ -143,8 +143,12 @@ bool DatabaseForwarder::openLocal(std::string& error) {
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", recordlog::qs(localConnection_));
     db.setDatabaseName(QString::fromStdString(database_.string()));
     db.setConnectOptions(recordlog::qs("QSQLITE_BUSY_TIMEOUT=" + std::to_string(kLocalBusyTimeoutMs)));
-    if (db.open()) sourceId_ = recordlog::prepareLocalTables(localConnection_, error);
-    else error = recordlog::errorText(db.lastError());
+    if (db.open()) {
+      sourceId_ = recordlog::prepareLocalTables(localConnection_, error);
+      QSqlQuery(db).exec(recordlog::qs("PRAGMA wal_autocheckpoint = " + std::to_string(kLocalCheckpointPages)));
+    } else {
+      error = recordlog::errorText(db.lastError());
+    }
   }
   if (sourceId_.empty()) {
     closeLocal();

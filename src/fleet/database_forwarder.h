@@ -39,6 +39,11 @@ public:
   static constexpr int kStatementTimeoutMs = 5'000;
   static constexpr int kRoundBudgetMs = 2'000; // a round starts no batch after this
   static constexpr int kLocalBusyTimeoutMs = 100;
+  // The forwarder's commits leave the checkpoint (the write-ahead log copied into the file, with a
+  // disk sync that can take seconds on a busy disk while the rows of the round wait) to the record
+  // writer, whose connection makes it at SQLite's 1000 pages; only a long backlog marked while the
+  // writer is idle lets the log grow to this many pages and the forwarder make it.
+  static constexpr int kLocalCheckpointPages = 10'000;
   static constexpr int kFinalMarkAttempts = 20; // at the end, each waiting up to kLocalBusyTimeoutMs
   static constexpr std::size_t kPatientMarkRows = 4 * kBatchRows; // from this many unmarked, a round waits to mark
 

@@ -19,12 +19,12 @@ constexpr int kProbeTimeoutMs = 1'000;
 
 } // namespace
 
-std::int64_t ForwardSchedule::next(bool ok, std::size_t backlog, std::int64_t nowMs) {
+std::int64_t ForwardSchedule::next(bool ok, std::size_t backlog, std::int64_t nowMs, std::size_t sent) {
   lastRoundMs_ = nowMs;
   if (ok) {
     retryMs_ = kFirstRetryMs;
     probeAt_.reset();
-    dueMs_ = backlog > 0 ? nowMs : nowMs + kIdleMs;
+    dueMs_ = backlog > 0 ? nowMs : nowMs + (sent > 0 ? kFlowMs : kIdleMs);
     return dueMs_;
   }
   dueMs_ = nowMs + between(retryMs_ / 2, retryMs_);
@@ -130,10 +130,8 @@ void ForwarderThread::run(std::filesystem::path database, ServerSettings setting
     }
     const DatabaseForwarder::Round round = forwarder.forwardNow();
     if (stop_) break; // given up half way: nothing to tell
-    // Rows logged while the round ran wait for the next one after the idle pause, so that a steady
-    // stream goes in batches rather than a statement per row.
     nextAtMs = round.localFailed ? steadyMs() + ForwardSchedule::kIdleMs
-                                 : schedule.next(round.ok, round.caughtUp ? 0 : round.pending, steadyMs());
+                                 : schedule.next(round.ok, round.caughtUp ? 0 : round.pending, steadyMs(), round.forwarded);
     if (!round.ok && !round.localFailed && !failing) {
       failing = true;
       const link::Message text(BMS_TR("Rows not forwarded to database server %1 (kept and sent later): %2"), serverText_,

@@ -1,8 +1,9 @@
 #pragma once
 // Runs the forwarding to the server (database_forwarder.h) on a thread of its own, on a schedule:
-// rounds follow each other while a backlog waits and come every kIdleMs once a round has caught up
-// (or while the local database cannot be read). A row therefore reaches a server that answers
-// about kIdleMs after it is logged, whatever the poll rate.
+// rounds follow each other while a backlog waits, come kFlowMs apart while rows keep coming (a
+// steady stream goes in batches rather than a statement per row) and every kIdleMs once a round
+// found nothing (or while the local database cannot be read). A row therefore reaches a server that
+// answers a few tenths of a second after it is logged, whatever the poll rate.
 //
 // After a failure of the server the next round waits a pause that doubles from kFirstRetryMs to
 // kMaxRetryMs, drawn at random from its upper half so that the stations of a fleet do not come back
@@ -40,7 +41,8 @@ namespace bms::fleet {
 // last one (times in milliseconds).
 class ForwardSchedule {
 public:
-  static constexpr std::int64_t kIdleMs = 500;            // between rounds once everything is sent (only local reads when nothing waits)
+  static constexpr std::int64_t kFlowMs = 200;            // after a round that sent rows and caught up
+  static constexpr std::int64_t kIdleMs = 500;            // after a round that found nothing (only local reads)
   static constexpr std::int64_t kFirstRetryMs = 5'000;    // after a failure, doubling ...
   static constexpr std::int64_t kMaxRetryMs = 60'000;     // ... up to this
   static constexpr std::int64_t kProbeMinMs = 1'000;      // between probes while the server fails
@@ -49,9 +51,9 @@ public:
 
   explicit ForwardSchedule(std::uint32_t seed = std::random_device{}()) : random_(seed) {}
 
-  // `backlog`: rows the round left behind (it ran out of time with full batches). The time of the
-  // next round.
-  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs);
+  // `backlog`: rows the round left behind (it ran out of time with full batches); `sent`: rows it
+  // sent. The time of the next round.
+  std::int64_t next(bool ok, std::size_t backlog, std::int64_t nowMs, std::size_t sent = 0);
   // While the last round failed: when to probe next; nothing otherwise.
   std::optional<std::int64_t> probeAt() const { return probeAt_; }
   // The probe's outcome; the time of the next round.

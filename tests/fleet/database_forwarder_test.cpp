@@ -195,7 +195,8 @@ TEST(ForwardSchedule, RoundsFollowWhileRowsWaitAndFailuresBackOffWithJitter) {
     SCOPED_TRACE(seed);
     ForwardSchedule schedule(seed);
     EXPECT_EQ(schedule.next(true, 5, 1'000), 1'000); // rows still wait: at once
-    EXPECT_EQ(schedule.next(true, 0, 1'000), 1'000 + ForwardSchedule::kIdleMs); // all sent: idle
+    EXPECT_EQ(schedule.next(true, 0, 1'000, 300), 1'000 + ForwardSchedule::kFlowMs); // caught up with a stream
+    EXPECT_EQ(schedule.next(true, 0, 1'000), 1'000 + ForwardSchedule::kIdleMs); // nothing came: idle
     EXPECT_FALSE(schedule.probeAt());
     // While the server stays away the pause doubles up to the largest, each drawn from its upper half.
     std::int64_t now = 10'000;
@@ -371,6 +372,38 @@ TEST_F(ServerForwarderTest, ServerDownThenBackCatchesUpWithoutDuplicates) {
   EXPECT_EQ(again.pending, 0u);
   EXPECT_EQ(serverCount(), 9u);
   EXPECT_EQ(serverRows(recordlog::LogTable::MoreModule), localRows(recordlog::LogTable::MoreModule));
+}
+
+// A row deleted here before it went is marked gone, not sent; a missing value arrives as NULL; the
+// rest arrive as they are.
+TEST_F(ServerForwarderTest, RowsGoneHereAreSkippedAndMissingValuesArriveAsNull) {
+  logRows(9);
+  {
+    auto db = test::TestConnection::sqlite(local.path());
+    ASSERT_TRUE(db.exec("DELETE FROM MoreModule WHERE rowid = (SELECT RowId FROM Outbox WHERE TableName = 'MoreModule' "
+                        "ORDER BY Id LIMIT 1)"))
+        << db.lastError;
+    ASSERT_TRUE(db.exec("UPDATE SingleModule SET V7 = NULL, SerialNO = NULL WHERE rowid = (SELECT min(rowid) FROM SingleModule)"))
+        << db.lastError;
+  }
+  DatabaseForwarder forwarder(local.path(), testServer(), stop);
+  const auto round = forwarder.forwardNow();
+  ASSERT_TRUE(round.ok) << round.error;
+  EXPECT_EQ(round.forwarded, 8u);
+  EXPECT_EQ(round.pending, 0u);
+  EXPECT_EQ(serverCount(), 8u);
+  for (const auto table : {recordlog::LogTable::SingleModule, recordlog::LogTable::MoreModule}) {
+    SCOPED_TRACE(std::string(recordlog::tableName(table)));
+    EXPECT_EQ(serverRows(table), localRows(table));
+  }
+  auto server = serverConnection();
+  EXPECT_EQ(server.scalar(QString("SELECT COUNT(*) FROM SingleModule WHERE Source = '%1' AND V7 IS NULL AND SerialNO IS NULL")
+                              .arg(QString::fromStdString(sourceId())))
+                .toInt(),
+            1);
+  auto db = test::TestConnection::sqlite(local.path());
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 2").toInt(), 1);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Outbox WHERE Sent = 1").toInt(), 8);
 }
 
 // The server objects the forwarder makes sure of that are not there.
