@@ -11,6 +11,7 @@
 #include <termios.h>
 #endif
 
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -45,6 +46,9 @@ bool isPseudoTerminal(int fd) {
 } // namespace
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
+  resume_.setSingleShot(true);
+  resume_.setTimerType(Qt::PreciseTimer);
+  connect(&resume_, &QTimer::timeout, this, [this] { resumeReading(); });
   connect(&port_, &QSerialPort::readyRead, this, [this] { deliver(); });
   connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { handleError(e); });
 }
@@ -97,6 +101,7 @@ std::optional<link::Message> QtSerialPort::open(const std::string& name, int bau
 }
 
 void QtSerialPort::close() {
+  resumeReading();
   // The terminal outlives this port (the other end keeps it): the next program finds it as it was.
   setMinimum(kMinimumAtOpen);
   gateFd_ = -1;
@@ -105,10 +110,9 @@ void QtSerialPort::close() {
 }
 
 void QtSerialPort::setMinimum(std::size_t bytes) {
-  // Readiness waits for up to 255 bytes (the most VMIN holds), so the rest of an answer wakes the
-  // reader once. Linux then hands them to read() in pieces of 64: the port reads one piece, and the
-  // minimum that follows it is already there, so the next wait returns at once.
-  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 255);
+  // Linux hands a terminal's bytes to read() in pieces of 64: with a minimum above that, a read
+  // stops after the first piece and leaves the rest waiting. A longer answer is read in parts.
+  bytes = bytes == kMinimumAtOpen ? bytes : std::clamp<std::size_t>(bytes, 1, 64);
   if (gateFd_ < 0 || bytes == minimum_) return;
 #if defined(Q_OS_LINUX)
   termios tio{};
@@ -136,6 +140,7 @@ bool QtSerialPort::takePartial() {
 bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
   answerBegun_ = false;
+  resumeReading(); // the answer to this request is watched for from its first byte
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   // Hand the bytes to the device now rather than at the next turn of an event loop the
   // command-line tool does not run; flush() does not block.
@@ -160,6 +165,13 @@ std::chrono::microseconds QtSerialPort::timeToWhole() const {
 
 bool QtSerialPort::waitForBytes(int ms) {
   if (!port_.isOpen()) return false;
+  // A look without waiting (the window's tick) belongs to the event loop: after it the line may be
+  // paused again.
+  blockingWait_ = ms > 0;
+  const struct Unset {
+    bool& flag;
+    ~Unset() { flag = false; }
+  } unset{blockingWait_};
   if (ms > 0) {
     const auto sleep = std::min<std::chrono::microseconds>(timeToWhole(), std::chrono::milliseconds(ms));
     if (sleep >= std::chrono::milliseconds(1)) {
@@ -181,6 +193,31 @@ void QtSerialPort::deliver() {
   if (!data.isEmpty() && onReceive)
     onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
   if (gateFd_ >= 0 && port_.isOpen()) setMinimum(wantedBytes ? wantedBytes() : 1);
+  if (!blockingWait_) pauseUntilWhole();
+}
+
+QSocketNotifier* QtSerialPort::readNotifier() {
+  // QSerialPort watches the line with a read notifier of its own, made as its child.
+  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+    if (n->type() == QSocketNotifier::Read) return n;
+  return nullptr;
+}
+
+void QtSerialPort::pauseUntilWhole() {
+  const auto rest = timeToWhole();
+  if (rest < std::chrono::milliseconds(1)) return;
+  QSocketNotifier* notifier = readNotifier();
+  if (!notifier || !notifier->isEnabled()) return;
+  notifier->setEnabled(false);
+  paused_ = true;
+  resume_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest));
+}
+
+void QtSerialPort::resumeReading() {
+  if (!paused_) return;
+  paused_ = false;
+  resume_.stop();
+  if (QSocketNotifier* notifier = readNotifier(); notifier && port_.isOpen()) notifier->setEnabled(true);
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error) {

@@ -11,12 +11,16 @@
 // waitForBytes() and readAvailable(), so a wait comes back empty only on a quiet line. Adapters and
 // UARTs deliver in packets or FIFO chunks already, and a change of VMIN would make their drivers
 // program the chip again, so they are read as before.
-// A pseudo-terminal wakes a reader at every write of its other end, whatever the minimum: without
-// an event loop (waitForBytes), a wait for the rest of an answer under way first sleeps out the time
-// the missing bytes take on the wire at the line's speed, then reads them in one go.
+// A pseudo-terminal wakes a reader at every write of its other end, whatever the minimum, so once an
+// answer is under way the port does not watch the line while the missing bytes are still on the wire
+// at the line's speed, then reads them in one go: without an event loop (waitForBytes) it sleeps that
+// long; in an event loop it pauses its read notifier and a timer resumes it (readAvailable() still
+// reads what has come, and pauses again for the rest).
 
 #include <QObject>
 #include <QSerialPort>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -56,6 +60,11 @@ public:
 
 private:
   void deliver();
+  // In an event loop, after a delivery: stops watching the line until the rest of the answer can
+  // be whole; resumeReading() watches it again.
+  void pauseUntilWhole();
+  void resumeReading();
+  QSocketNotifier* readNotifier();
   // Sets the bytes the system holds before the port reads as ready.
   void setMinimum(std::size_t bytes);
   // Reads a part of an answer held below the minimum; true when there was one.
@@ -71,6 +80,9 @@ private:
   static constexpr std::size_t kMinimumAtOpen = 0;
   std::size_t minimum_ = kMinimumAtOpen;
   bool answerBegun_ = false; // bytes came since the last write
+  bool blockingWait_ = false; // inside waitForBytes: deliveries come from it, not from the event loop
+  bool paused_ = false;       // the read notifier is off until resume_ ends the pause
+  QTimer resume_;
   // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
   // call to the system instead of four.
   alignas(8) std::array<unsigned char, 64> settings_{};
