@@ -18,13 +18,16 @@ const std::set<std::string> kCommon = {"help",  "port",  "baud",      "addr",   
 // Capture files go on in a new part past this size unless [Capture] RotateKB says otherwise.
 constexpr long long kDefaultRotateKB = 64 * 1024;
 
+} // namespace
+
 // The CSV column names of the 37 values, in module-record order.
 constexpr std::array<const char*, 37> kValueKeys = {
     "PACK", "BATT", "V1",     "V2",    "V3",         "V4",   "V5",        "V6",        "V7",    "V8",
     "V9",   "V10",  "V11",    "V12",   "V13",        "V14",  "V15",       "V16",       "I",     "T1",
     "T2",   "T3",   "T4",     "T5",    "T6",         "T7",   "T8",        "Others",    "Alarm", "Protection",
     "Fail", "Balance", "BattState", "SOC", "SOCHealth", "DiscTimes", "TotalDiscSOC"};
-} // namespace
+
+const std::array<const char*, 37>& telemetryKeys() { return kValueKeys; }
 
 void printJson(std::ostream& out, const QJsonObject& object) {
   out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << "\n";

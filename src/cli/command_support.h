@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -34,6 +35,8 @@ std::uint8_t addressOption(const Arguments& a);
 // Fail, Balance, BattState, SOC, SOCHealth, DiscTimes, TotalDiscSOC (signed or unsigned numbers by
 // field), and SerialNO when `withSerial`.
 QJsonObject telemetryJson(const telemetry::TelemetryRecord& record, bool withSerial);
+// Those column names, in module-record order.
+const std::array<const char*, 37>& telemetryKeys();
 
 // --speed X for a replayed line: a number from 0 (as fast as asked) to 1000, default 1; --reconnect
 // SECONDS, 0..86400, default 0.

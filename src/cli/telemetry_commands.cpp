@@ -1,6 +1,7 @@
 #include "cli/telemetry_commands.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/poll_runner.h"
+#include "cli/record_json_line.h"
 #include "cli/record_log_option.h"
 #include "cli/stop_signals.h"
 #include "link/command_catalogue.h"
@@ -140,20 +142,21 @@ int pollCommand(const Arguments& a, std::ostream& out, std::ostream& err) {
   // Standard output that fails (its reader gone, a full disk) stops polling as a signal does; what
   // was polled is still logged.
   std::optional<std::string> outputFailed;
-  const auto print = [&](const QJsonObject& o) {
+  const auto printLine = [&](const std::string& line) {
     if (outputFailed) return;
     errno = 0;
-    printJson(out, o);
+    out << line << "\n";
+    out.flush();
     if (!out) outputFailed = errno != 0 ? std::strerror(errno) : "write failed";
+  };
+  const auto print = [&](const QJsonObject& o) {
+    printLine(QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString());
   };
   report.stored = [&](int address, const telemetry::TelemetryRecord& record, const std::string& recordTime) {
     // The records before this one are written before it is printed (it was handed to the writer
     // just now): what a kill -9 loses is at most the record printed last.
     records.keepPace();
-    QJsonObject o = telemetryJson(record, true);
-    o["address"] = address;
-    o["RecordTime"] = QString::fromStdString(recordTime);
-    print(o);
+    printLine(recordJsonLine(record, true, address, recordTime));
   };
   report.lost = [&](int address, int answeredWith) {
     QJsonObject o{{"address", address}, {"lost", true}};
