@@ -47,6 +47,9 @@
 
 namespace bms::ui {
 
+static_assert(MainForm::kFrameArrivingMs + MainForm::kPollTickMs < link::Receiver::kStaleAfterMs,
+              "a part left to the port is read before it could be judged stale");
+
 namespace {
 
 using app::Control;
@@ -513,6 +516,7 @@ std::optional<link::Message> MainForm::confirmPortSettings(const QString& port, 
 }
 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
+  receivedMs_ = clock_.monotonicMs();
   state_.receive(bytes);
   if (tick_.isActive())
     refreshAtTick();
@@ -533,8 +537,16 @@ void MainForm::pollTick() {
   // What has arrived is read before a held partial frame is judged, and it is judged as of the
   // time before that read: after the process was held up, its rest may be waiting in the port.
   const std::int64_t beforeRead = clock_.monotonicMs();
-  backend_.pump();
-  state_.linkStack().inbound.receiver().expire(beforeRead);
+  link::Receiver& receiver = state_.linkStack().inbound.receiver();
+  // A device's frame still arriving is read whole when it can be: read at every tick, an answer
+  // would come in pieces, each one more wake. Its part then counts as bytes that may be waiting.
+  const bool frameArriving = backend_.deviceLine() && receiver.heldBytes() > 0 && receiver.bytesToWhole() > 1 &&
+                             beforeRead - receivedMs_ < kFrameArrivingMs;
+  if (frameArriving)
+    state_.telemetry().bytesMayWait();
+  else
+    backend_.pump();
+  receiver.expire(beforeRead);
   if (recovery_.active()) {
     recovery_.tick();
     if (!recovery_.active()) refresh(); // back: the port button's face
