@@ -21,6 +21,8 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
   label->setFont(f);
   // The click goes to the picture.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Opaque, so that a new value repaints the label alone, not the picture's frame and title under it.
+  label->setAutoFillBackground(true);
   return label;
 }
 } // namespace

@@ -591,6 +591,7 @@ void MainForm::changeEvent(QEvent* event) {
   // The platform adds the application's name to a title that does not end with it: in its language.
   QGuiApplication::setApplicationDisplayName(tx(app::text::kTitle));
   statusPanels_[2]->setText(tx(app::statusPanels(width()).panel2Text));
+  statusShown_.reset();
   showStatus();
   refresh();
 }
@@ -605,6 +606,11 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
+  // Every answer shows its result here, mostly the same as the one before: it is built anew only when
+  // it changed (or the language did).
+  StatusShown now{status.visible(), status.message(), status.colour()};
+  if (statusShown_ == now) return;
+  statusShown_ = std::move(now);
   statusLabel_->setFullText(status.visible() ? qs(link::StatusLine::kLead) + shown(status.message()) : QString());
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/main_window_state.h"
@@ -168,6 +169,14 @@ private:
   QLabel* recordPanel_ = nullptr; // "REC file, size" while frames are recorded
   QLabel* banner_ = nullptr;      // over the pages while a replay is open
   QString titleShown_;
+  // The status line as last shown.
+  struct StatusShown {
+    bool visible = false;
+    link::Message message;
+    link::Colour colour = 0;
+    friend bool operator==(const StatusShown&, const StatusShown&) = default;
+  };
+  std::optional<StatusShown> statusShown_;
   bool replayEnded_ = false;
   std::string replayNoted_; // the replay the information log has named
   LogView* infoView_ = nullptr;
