@@ -52,6 +52,7 @@ public:
   }
   telemetry::ModuleTable table;
   telemetry::RunStateModel runState;
+  long stored = 0; // records the table took
   telemetry::LinkStatistics statistics;
   link::LinkState link;
 
@@ -63,8 +64,9 @@ private:
     r.u32(bms::test::offset::kPack, static_cast<std::uint32_t>(52000 + (round_ * 7 + slot) % 900));
     r.u32(bms::test::offset::kCurrent, static_cast<std::uint32_t>(1000 + (round_ * 13) % 3000));
     table.polledIndex = slot;
-    table.store(r.serialFrame("SIM-BMS-0000000000" + std::to_string(10 + slot), static_cast<std::uint8_t>(slot + 1)),
-                link, runState, {});
+    link.parallelPoll = 1; // a request out
+    stored += table.store(r.serialFrame("SIM-BMS-0000000000" + std::to_string(10 + slot), static_cast<std::uint8_t>(slot + 1)),
+                link, runState, {}) ? 1 : 0;
   }
   int next_ = 0;
   int round_ = 0;
@@ -89,6 +91,7 @@ void BM_BusOverviewFollowsRecords(benchmark::State& state) {
     nowMs += 250;
     follow();
   }
+  if (bus.stored < state.iterations() * kRecords) state.SkipWithError("records were not stored");
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["us_per_record"] =
       benchmark::Counter(static_cast<double>(state.iterations() * kRecords), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -108,6 +111,7 @@ void BM_RunStateFollowsRecords(benchmark::State& state) {
     page.drawPending();
     app.processEvents();
   }
+  if (bus.stored < state.iterations() * kRecords) state.SkipWithError("records were not stored");
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["us_per_record"] =
       benchmark::Counter(static_cast<double>(state.iterations() * kRecords), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
