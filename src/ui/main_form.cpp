@@ -542,11 +542,12 @@ void MainForm::pollTick() {
   // would come in pieces, each one more wake. Its part then counts as bytes that may be waiting.
   const bool frameArriving = backend_.deviceLine() && receiver.heldBytes() > 0 && receiver.bytesToWhole() > 1 &&
                              beforeRead - receivedMs_ < kFrameArrivingMs;
-  if (frameArriving)
+  if (frameArriving) {
     state_.telemetry().bytesMayWait();
-  else
+  } else {
     backend_.pump();
-  receiver.expire(beforeRead);
+    receiver.expire(beforeRead);
+  }
   if (recovery_.active()) {
     recovery_.tick();
     if (!recovery_.active()) refresh(); // back: the port button's face
