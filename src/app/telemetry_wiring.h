@@ -92,6 +92,8 @@ public:
   // After each receive event: polling at line speed, the next request leaves as soon as the answer
   // of the one out has been stored.
   void afterReceive();
+  // Bytes may have come that were not read before this tick: the line is not judged quiet at it.
+  void bytesMayWait() { bytesSinceTick_ = true; }
   // Whether parallel polling goes back to back (the saved line-speed setting).
   bool lineSpeed() const { return lineSpeed_; }
 

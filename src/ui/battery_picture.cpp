@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/battery_gauge_widget.h"
 #include "ui/qt_text.h"
@@ -20,6 +21,8 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
   label->setFont(f);
   // The click goes to the picture.
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Opaque, so that a new value repaints the label alone, not the picture's frame and title under it.
+  label->setAutoFillBackground(true);
   return label;
 }
 } // namespace
@@ -55,6 +58,17 @@ void BatteryPicture::show(const telemetry::SlotLook& look) {
   gauge_->setLook({look.batteryBack, look.batteryBar, look.progress, look.capBack});
   voltage_->setText(qs(look.voltageLabel));
   current_->setText(qs(look.currentLabel));
+}
+
+void BatteryPicture::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  // The values change with every record: labels of a fixed size take a new text without laying out
+  // the picture again (a label that may grow asks its layout at every change).
+  const QMargins margins = layout()->contentsMargins();
+  const int width = std::max(0, contentsRect().width() - margins.left() - margins.right());
+  for (QLabel* label : {voltage_, current_})
+    if (label->minimumWidth() != width || label->maximumWidth() != width)
+      label->setFixedSize(width, label->fontMetrics().height());
 }
 
 void BatteryPicture::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
+#include <vector>
 
 #include "ui/message_text.h"
 #include "ui/qt_text.h"
@@ -17,27 +19,28 @@ namespace {
 const QColor kWorst("#f4b6b6");
 } // namespace
 
-// The overview's rows for the table view; sorting goes back to the overview.
+// The overview's rows for the table view; sorting goes back to the overview. The cells are kept as
+// shown: a refresh tells the view only the cells whose text or mark changed, so that at line speed
+// the view repaints and measures what changed, not all the rows four times a second.
 class OverviewTableModel : public QAbstractTableModel {
 public:
   OverviewTableModel(telemetry::BusOverview& overview, QObject* parent)
       : QAbstractTableModel(parent), overview_(overview) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(overview_.rows().size());
+    return parent.isValid() ? 0 : static_cast<int>(cells_.size());
   }
   int columnCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(telemetry::kOverviewColumns);
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid()) return {};
-    const auto row = static_cast<std::size_t>(index.row());
-    const auto column = static_cast<telemetry::OverviewColumn>(index.column());
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
+    const Cell& cell = cells_[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
     switch (role) {
-    case Qt::DisplayRole: return shown(overview_.text(row, column));
-    case Qt::BackgroundRole: return overview_.worst(row, column) ? QVariant(kWorst) : QVariant();
+    case Qt::DisplayRole: return cell.text;
+    case Qt::BackgroundRole: return cell.worst ? QVariant(kWorst) : QVariant();
     case Qt::TextAlignmentRole: return QVariant(Qt::AlignCenter);
-    case Qt::UserRole: return overview_.rows()[row].slot;
+    case Qt::UserRole: return slotOf_[static_cast<std::size_t>(index.row())];
     default: return {};
     }
   }
@@ -49,20 +52,60 @@ public:
     if (column < 0 || column >= columnCount()) return;
     emit layoutAboutToBeChanged();
     overview_.sortBy(static_cast<telemetry::OverviewColumn>(column), order == Qt::AscendingOrder);
+    cells_ = shownRows(slotOf_);
     emit layoutChanged();
   }
   // The view keeps its scroll position unless the rows came or went.
-  void reload(int rowsBefore) {
-    if (rowsBefore != rowCount()) {
+  void reload() {
+    std::vector<int> slotOf;
+    std::vector<Row> fresh = shownRows(slotOf);
+    if (fresh.size() != cells_.size()) {
       beginResetModel();
+      cells_ = std::move(fresh);
+      slotOf_ = std::move(slotOf);
       endResetModel();
-    } else if (rowsBefore > 0) {
-      emit dataChanged(index(0, 0), index(rowsBefore - 1, columnCount() - 1));
+      return;
+    }
+    slotOf_ = std::move(slotOf);
+    for (std::size_t row = 0; row < fresh.size(); ++row) {
+      int first = -1, last = -1;
+      for (std::size_t column = 0; column < telemetry::kOverviewColumns; ++column) {
+        if (fresh[row][column] == cells_[row][column]) continue;
+        if (first < 0) first = static_cast<int>(column);
+        last = static_cast<int>(column);
+      }
+      if (first < 0) continue;
+      cells_[row] = std::move(fresh[row]);
+      emit dataChanged(index(static_cast<int>(row), first), index(static_cast<int>(row), last));
     }
   }
 
 private:
+  struct Cell {
+    QString text;
+    bool worst = false;
+    bool operator==(const Cell& other) const { return worst == other.worst && text == other.text; }
+  };
+  using Row = std::array<Cell, telemetry::kOverviewColumns>;
+
+  // The overview's rows as shown (in the window's language), and the slot of each.
+  std::vector<Row> shownRows(std::vector<int>& slotOf) const {
+    const auto& rows = overview_.rows();
+    std::vector<Row> out(rows.size());
+    slotOf.resize(rows.size());
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      slotOf[row] = rows[row].slot;
+      for (std::size_t column = 0; column < telemetry::kOverviewColumns; ++column) {
+        const auto c = static_cast<telemetry::OverviewColumn>(column);
+        out[row][column] = {shown(overview_.text(row, c)), overview_.worst(row, c)};
+      }
+    }
+    return out;
+  }
+
   telemetry::BusOverview& overview_;
+  std::vector<Row> cells_;
+  std::vector<int> slotOf_;
 };
 
 BusOverviewPage::BusOverviewPage(telemetry::BusOverview& overview, QWidget* parent)
@@ -130,9 +173,13 @@ bool BusOverviewPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BusOverviewPage::sync(const std::function<void()>& refresh) {
-  const int rowsBefore = model_->rowCount();
   if (refresh) refresh();
-  model_->reload(rowsBefore);
+  model_->reload();
+}
+
+void BusOverviewPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) model_->reload(); // the texts in the new language
 }
 
 } // namespace bms::ui

@@ -29,6 +29,9 @@ public:
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+protected:
+  void changeEvent(QEvent* event) override;
+
 signals:
   void rowClicked(int slot);
 

@@ -130,8 +130,11 @@ CalibrationPage::CalibrationPage(MainForm& form, app::Dialogs& dialogs, QWidget*
     connect(save, &QToolButton::clicked, this, &CalibrationPage::onSaveFile);
 
   // Replies (coefficients, samples) arrive on the window's tick; the window's other actions (the
-  // automatic queries among them) end with its refresh.
-  form.addTickHandler([this] { sync(); });
+  // automatic queries among them) end with its refresh. Hidden behind another page, it follows at
+  // the refresh and when it is shown, not at every tick.
+  form.addTickHandler([this] {
+    if (isVisible() || !window()->isVisible()) sync();
+  });
   form.addRefreshHandler([this] { sync(); });
   sync();
 }
@@ -220,6 +223,11 @@ void CalibrationPage::onSaveFile() {
   if (!path) return;
   if (!path->has_extension()) path->replace_extension(".kb");
   act([this, &path] { state_.calibration().saveFile(*path); });
+}
+
+void CalibrationPage::showEvent(QShowEvent* event) {
+  sync();
+  QWidget::showEvent(event);
 }
 
 void CalibrationPage::sync() {

@@ -35,6 +35,9 @@ public:
   // and the buttons' enabled states.
   void sync();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
   TextGridView* addGrid(link::TextGrid& grid, const char* name, std::vector<int> widths, int rowHeight,
                         bool (*editableAt)(int column, int row));

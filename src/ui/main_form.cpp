@@ -47,6 +47,9 @@
 
 namespace bms::ui {
 
+static_assert(MainForm::kFrameArrivingMs + MainForm::kPollTickMs < link::Receiver::kStaleAfterMs,
+              "a part left to the port is read before it could be judged stale");
+
 namespace {
 
 using app::Control;
@@ -513,6 +516,7 @@ std::optional<link::Message> MainForm::confirmPortSettings(const QString& port, 
 }
 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
+  receivedMs_ = clock_.monotonicMs();
   state_.receive(bytes);
   if (tick_.isActive())
     refreshAtTick();
@@ -533,8 +537,17 @@ void MainForm::pollTick() {
   // What has arrived is read before a held partial frame is judged, and it is judged as of the
   // time before that read: after the process was held up, its rest may be waiting in the port.
   const std::int64_t beforeRead = clock_.monotonicMs();
-  backend_.pump();
-  state_.linkStack().inbound.receiver().expire(beforeRead);
+  link::Receiver& receiver = state_.linkStack().inbound.receiver();
+  // A device's frame still arriving is read whole when it can be: read at every tick, an answer
+  // would come in pieces, each one more wake. Its part then counts as bytes that may be waiting.
+  const bool frameArriving = backend_.deviceLine() && receiver.heldBytes() > 0 && receiver.bytesToWhole() > 1 &&
+                             beforeRead - receivedMs_ < kFrameArrivingMs;
+  if (frameArriving) {
+    state_.telemetry().bytesMayWait();
+  } else {
+    backend_.pump();
+    receiver.expire(beforeRead);
+  }
   if (recovery_.active()) {
     recovery_.tick();
     if (!recovery_.active()) refresh(); // back: the port button's face
@@ -579,6 +592,7 @@ void MainForm::changeEvent(QEvent* event) {
   // The platform adds the application's name to a title that does not end with it: in its language.
   QGuiApplication::setApplicationDisplayName(tx(app::text::kTitle));
   statusPanels_[2]->setText(tx(app::statusPanels(width()).panel2Text));
+  statusShown_.reset();
   showStatus();
   refresh();
 }
@@ -593,6 +607,11 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 
 void MainForm::showStatus() {
   const link::StatusLine& status = state_.status();
+  // Every answer shows its result here, mostly the same as the one before: it is built anew only when
+  // it changed (or the language did).
+  StatusShown now{status.visible(), status.message(), status.colour()};
+  if (statusShown_ == now) return;
+  statusShown_ = std::move(now);
   statusLabel_->setFullText(status.visible() ? qs(link::StatusLine::kLead) + shown(status.message()) : QString());
   const QColor colour = toQColor(status.colour());
   // A style sheet, because the tool bar's style paints its own background behind palette colours.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/main_window_state.h"
@@ -37,6 +38,9 @@ class MainForm : public QMainWindow {
   Q_OBJECT
 public:
   static constexpr int kPollTickMs = 10;
+  // A device's frame whose part came less than this ago is left to the port, which reads it when it
+  // can be whole; an older part is read at the tick (before a part could be judged stale).
+  static constexpr std::int64_t kFrameArrivingMs = 50;
   static constexpr int kListedAddresses = 64; // the address list offers 0..63
   static constexpr int kMaxAddress = 65;      // the poll scheduler also selects 64 and 65
 
@@ -147,6 +151,7 @@ private:
   bool refreshDue_ = false;
   std::int64_t addressShownMs_ = 0; // when the address box last followed the selected address
   std::int64_t refreshedMs_ = 0;    // when the window was last refreshed
+  std::int64_t receivedMs_ = 0;     // when bytes last came
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* portButton_ = nullptr;
@@ -164,6 +169,14 @@ private:
   QLabel* recordPanel_ = nullptr; // "REC file, size" while frames are recorded
   QLabel* banner_ = nullptr;      // over the pages while a replay is open
   QString titleShown_;
+  // The status line as last shown.
+  struct StatusShown {
+    bool visible = false;
+    link::Message message;
+    link::Colour colour = 0;
+    friend bool operator==(const StatusShown&, const StatusShown&) = default;
+  };
+  std::optional<StatusShown> statusShown_;
   bool replayEnded_ = false;
   std::string replayNoted_; // the replay the information log has named
   LogView* infoView_ = nullptr;

@@ -56,6 +56,9 @@ public:
   std::function<void(const std::string& why)> onRefused;
 
   bool simulatorOpen() const { return simulator_.isOpen(); }
+  // The line is a device, which the event loop reads by itself (the simulator and a replay deliver
+  // only when pumped).
+  bool deviceLine() const { return !simulator_.isOpen() && !replay_.isOpen(); }
   sim::Bus& simulatorBus() { return bus_; }
   serial::QtSerialPort& device() { return device_; }
 

@@ -64,5 +64,29 @@ TEST_F(BusOverviewPageTest, TheClickedRowStaysTheModulePressedWhileTheRecordsReS
   EXPECT_EQ(page.table()->model()->index(0, 0).data().toString(), QStringLiteral("01")) << "sorted once released";
 }
 
+// A new record tells the view only the cells it changed: at line speed the table repaints what
+// changed, not every row four times a second.
+TEST_F(BusOverviewPageTest, ARecordTellsTheViewOnlyTheCellsItChanged) {
+  store(0, 80);
+  store(1, 30);
+  store(2, 60);
+  sync(1000);
+  QAbstractItemModel* model = page.table()->model();
+  ASSERT_EQ(model->rowCount(), 3);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+  sync(1000);
+  EXPECT_EQ(changed.count(), 0) << "nothing new";
+
+  store(2, 70); // module 2 stays the emptiest
+  sync(1000);
+  ASSERT_EQ(changed.count(), 1);
+  const auto from = changed.front()[0].value<QModelIndex>(), to = changed.front()[1].value<QModelIndex>();
+  const int soc = static_cast<int>(telemetry::OverviewColumn::Soc);
+  EXPECT_EQ(from, model->index(2, soc));
+  EXPECT_EQ(to, model->index(2, soc));
+  EXPECT_EQ(model->index(2, soc).data().toString(), QStringLiteral("70"));
+}
+
 } // namespace
 } // namespace bms::ui::test

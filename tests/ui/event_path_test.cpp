@@ -218,5 +218,36 @@ TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
   EXPECT_EQ(frames, std::vector<link::Bytes>{answer});
 }
 
+// The part of an answer still arriving stays in the port at a tick, which reads the answer once it
+// can be whole; a part that stopped arriving is read at a later tick, before it could go stale.
+TEST_F(EventPathTest, ATickLeavesAnAnswerStillArrivingToThePort) {
+  HandWrittenLine line;
+  ASSERT_TRUE(line.ready()) << "no pseudo-terminal";
+  startWindow(line.path());
+  openPort();
+  link::Receiver& receiver = state().linkStack().inbound.receiver();
+  std::vector<link::Bytes> frames;
+  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) {
+    frames.emplace_back(f.begin(), f.end());
+  };
+
+  const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
+  const auto first = std::span(answer).first(40), middle = std::span(answer).subspan(40, 30),
+             last = std::span(answer).subspan(70);
+  ASSERT_TRUE(line.send(first));
+  ASSERT_TRUE(waitUntil([&] { return receiver.heldBytes() == first.size(); }));
+  ASSERT_TRUE(line.send(middle));
+  ASSERT_TRUE(line.waitUnread(middle.size(), 10'000));
+  clock.ms += MainForm::kPollTickMs;
+  window->pollTick();
+  EXPECT_EQ(receiver.heldBytes(), first.size()) << "the part still arriving stays in the port";
+  clock.ms += MainForm::kFrameArrivingMs;
+  window->pollTick();
+  EXPECT_EQ(receiver.heldBytes(), first.size() + middle.size()) << "read once it stopped arriving";
+  ASSERT_TRUE(line.send(last));
+  ASSERT_TRUE(waitUntil([&] { return !frames.empty(); }));
+  EXPECT_EQ(frames, std::vector<link::Bytes>{answer});
+}
+
 } // namespace
 } // namespace bms::ui::test

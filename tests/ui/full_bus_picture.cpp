@@ -7,13 +7,18 @@
 // (under xvfb-run or offscreen).
 //
 // With --line-speed the settings page's "as fast as the line allows" is ticked before "Confirm", the
-// trends page of module 1, the run-state page and the bus overview take turns on the screen for 30 s
-// each while polling, and every 30 s a line reports the page shown, the
-// round time of the last 30 s beside the wire time of a round (64 requests and 0x92 answers at
-// 10 bits a byte), the process's CPU share of one core and its resident memory. Polling then runs in
-// the event loop itself, woken by each event as in the application.
+// trends page of module 1, the run-state page, the bus overview and then every other page the tool
+// bar shows while polling take turns on the screen for 30 s each, and every 30 s a line reports the
+// page shown, the round time of the last 30 s beside the wire time of a round (64 requests and 0x92
+// answers at 10 bits a byte), the process's CPU share of one core and its CPU per record (all
+// threads, and the window thread alone), its resident memory and the paints of the last 30 s (all
+// widgets per second, and the widgets painted most). --page NAME (before --line-speed) keeps that
+// one page on the screen throughout, for a long run. Polling then runs in the event loop itself,
+// woken by each event as in the application.
 
 #include <QAbstractButton>
+#include <QTabWidget>
+#include <algorithm>
 #include <array>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -25,7 +30,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -85,6 +93,47 @@ double cpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU time of the calling thread (the window thread when called from main).
+double threadCpuSeconds() {
+  timespec spent{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+  return static_cast<double>(spent.tv_sec) + static_cast<double>(spent.tv_nsec) / 1e9;
+}
+
+// Counts the paint events of every widget, by the widget's name (or class) and its parent's.
+class PaintCounter : public QObject {
+public:
+  PaintCounter() { qApp->installEventFilter(this); }
+  std::map<QString, long> counts;
+  long total = 0;
+  // The most painted widgets, "name n" each, and clears the counts.
+  std::string takeTop(std::size_t shown) {
+    std::vector<std::pair<long, QString>> sorted;
+    for (const auto& [name, count] : counts) sorted.emplace_back(count, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string text;
+    for (std::size_t i = 0; i < std::min(shown, sorted.size()); ++i)
+      text += (i ? ", " : "") + sorted[i].second.toStdString() + " " + std::to_string(sorted[i].first);
+    counts.clear();
+    total = 0;
+    return text;
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      const auto name = [](const QObject* object) {
+        if (!object) return QString();
+        return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
+                                              : object->objectName();
+      };
+      ++counts[name(watched->parent()) + QLatin1Char('/') + name(watched)];
+      ++total;
+    }
+    return false;
+  }
+};
+
 double residentMb() {
   long pages = 0, resident = 0;
   std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -98,8 +147,13 @@ int main(int argc, char** argv) {
   bms::ui::Application application(argc, argv);
   const bool lineSpeed = argc >= 2 && std::strcmp(argv[argc - 1], "--line-speed") == 0;
   if (lineSpeed) --argc;
+  const char* onlyPage = nullptr;
+  if (lineSpeed && argc >= 3 && std::strcmp(argv[argc - 2], "--page") == 0) {
+    onlyPage = argv[argc - 1];
+    argc -= 2;
+  }
   if (argc != 3 && argc != 4) {
-    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [--line-speed]\n", stderr);
+    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [[--page NAME] --line-speed]\n", stderr);
     return 2;
   }
   const int seconds = argc == 4 ? std::atoi(argv[3]) : 70;
@@ -161,23 +215,40 @@ int main(int argc, char** argv) {
     const double wireRoundMs =
         modules * bms::sim::PtyServer::wireMs(bms::link::kBareQuerySize + bms::link::len::kSerialTelemetry + 4u, 115200);
     constexpr int kSampleMs = 30000;
-    const std::array<const char*, 3> walk = {"TS_Trends", "TS_RunState", "TS_BusOverview"};
+    std::vector<QString> walk = {QStringLiteral("TS_Trends"), QStringLiteral("TS_RunState"),
+                                 QStringLiteral("TS_BusOverview")};
+    QTabWidget* pages = window.pageControl();
+    for (int i = 0; i < pages->count(); ++i) {
+      const QString name = pages->widget(i)->objectName();
+      if (pages->isTabVisible(i) && std::find(walk.begin(), walk.end(), name) == walk.end()) walk.push_back(name);
+    }
+    if (onlyPage) walk = {QString::fromLatin1(onlyPage)};
+    PaintCounter paints;
     for (int elapsed = 0; elapsed < seconds * 1000; elapsed += kSampleMs) {
-      const char* shown = walk[static_cast<std::size_t>(elapsed / kSampleMs) % walk.size()];
-      window.pageControl()->setCurrentWidget(child<QWidget>(window, shown));
+      const QString shown = walk[static_cast<std::size_t>(elapsed / kSampleMs) % walk.size()];
+      pages->setCurrentWidget(child<QWidget>(window, shown.toLatin1().constData()));
       const int sentBefore = state.counters.sent;
+      const int timeoutsBefore = state.counters.timeouts;
       const double cpuBefore = cpuSeconds();
+      const double windowCpuBefore = threadCpuSeconds();
+      paints.takeTop(0);
       QElapsedTimer sample;
       sample.start();
       runEventLoopFor(kSampleMs);
       const double ms = static_cast<double>(sample.elapsed());
       const double rounds = static_cast<double>(state.counters.sent - sentBefore) / modules;
       const double roundMs = rounds > 0 ? ms / rounds : 0;
-      std::printf("at %4d s, %s: round %.0f ms, wire %.0f ms, ratio %.3f; CPU %.1f %% of a core; RSS %.1f MB; "
-                  "%d sent, %d timed out\n",
-                  (elapsed + kSampleMs) / 1000, shown, roundMs, wireRoundMs, roundMs / wireRoundMs,
-                  100.0 * (cpuSeconds() - cpuBefore) * 1000.0 / ms, residentMb(), state.counters.sent,
-                  state.counters.timeouts);
+      const double cpu = cpuSeconds() - cpuBefore;
+      const double windowCpu = threadCpuSeconds() - windowCpuBefore;
+      const int records = std::max(1, (state.counters.sent - sentBefore) - (state.counters.timeouts - timeoutsBefore));
+      const double paintsPerSecond = static_cast<double>(paints.total) * 1000.0 / ms;
+      std::printf("at %4d s, %s: round %.0f ms, wire %.0f ms, ratio %.3f; CPU %.1f %% of a core (window thread "
+                  "%.1f %%), %.0f us per record (window thread %.0f us); RSS %.1f MB; %d sent, %d timed out; "
+                  "%.1f paints a second: %s\n",
+                  (elapsed + kSampleMs) / 1000, shown.toLatin1().constData(), roundMs, wireRoundMs,
+                  roundMs / wireRoundMs, 100.0 * cpu * 1000.0 / ms, 100.0 * windowCpu * 1000.0 / ms,
+                  1e6 * cpu / records, 1e6 * windowCpu / records, residentMb(), state.counters.sent,
+                  state.counters.timeouts, paintsPerSecond, paints.takeTop(6).c_str());
     }
     window.pageControl()->setCurrentWidget(child<QWidget>(window, "TS_RunState"));
     runFor(500);
