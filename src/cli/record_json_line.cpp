@@ -16,10 +16,10 @@ namespace {
 // ones below 0x20 as \u00XX; everything else as UTF-8 (text that is not UTF-8 reads as U+FFFD).
 void appendString(std::string& out, std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  const std::string utf8 =
-      ascii ? std::string(text) : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+  std::string repaired;
+  if (!ascii) repaired = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
   out += '"';
-  for (const char c : utf8) {
+  for (const char c : ascii ? text : std::string_view(repaired)) {
     switch (c) {
     case '"': out += "\\\""; break;
     case '\\': out += "\\\\"; break;

@@ -69,6 +69,9 @@ std::optional<link::Message> QtSerialPort::open(const std::string& name, int bau
     return error;
   }
   openedAt_ = std::chrono::steady_clock::now();
+  readNotifier_ = nullptr;
+  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+    if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
   name_ = name;
   // A pseudo-terminal has no modem lines; failing to set them there is expected, not a lost port.
   configuring_ = true;
@@ -196,19 +199,11 @@ void QtSerialPort::deliver() {
   if (!blockingWait_) pauseUntilWhole();
 }
 
-QSocketNotifier* QtSerialPort::readNotifier() {
-  // QSerialPort watches the line with a read notifier of its own, made as its child.
-  for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
-    if (n->type() == QSocketNotifier::Read) return n;
-  return nullptr;
-}
-
 void QtSerialPort::pauseUntilWhole() {
   const auto rest = timeToWhole();
   if (rest < std::chrono::milliseconds(1)) return;
-  QSocketNotifier* notifier = readNotifier();
-  if (!notifier || !notifier->isEnabled()) return;
-  notifier->setEnabled(false);
+  if (!readNotifier_ || !readNotifier_->isEnabled()) return;
+  readNotifier_->setEnabled(false);
   paused_ = true;
   resume_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest));
 }
@@ -217,7 +212,7 @@ void QtSerialPort::resumeReading() {
   if (!paused_) return;
   paused_ = false;
   resume_.stop();
-  if (QSocketNotifier* notifier = readNotifier(); notifier && port_.isOpen()) notifier->setEnabled(true);
+  if (readNotifier_ && port_.isOpen()) readNotifier_->setEnabled(true);
 }
 
 void QtSerialPort::handleError(QSerialPort::SerialPortError error) {

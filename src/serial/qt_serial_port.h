@@ -18,6 +18,7 @@
 // reads what has come, and pauses again for the rest).
 
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -64,7 +65,6 @@ private:
   // be whole; resumeReading() watches it again.
   void pauseUntilWhole();
   void resumeReading();
-  QSocketNotifier* readNotifier();
   // Sets the bytes the system holds before the port reads as ready.
   void setMinimum(std::size_t bytes);
   // Reads a part of an answer held below the minimum; true when there was one.
@@ -81,7 +81,9 @@ private:
   std::size_t minimum_ = kMinimumAtOpen;
   bool answerBegun_ = false; // bytes came since the last write
   bool blockingWait_ = false; // inside waitForBytes: deliveries come from it, not from the event loop
-  bool paused_ = false;       // the read notifier is off until resume_ ends the pause
+  // QSerialPort's own read notifier (its child, made at open), looked up once per open.
+  QPointer<QSocketNotifier> readNotifier_;
+  bool paused_ = false; // the read notifier is off until resume_ ends the pause
   QTimer resume_;
   // The pseudo-terminal's settings as opened (a struct termios): a change of the minimum is then one
   // call to the system instead of four.

@@ -37,6 +37,14 @@ protected:
       clock.ms += 10;
     });
   }
+  // The window on the line at `path` with its port open; every whole frame it takes lands in `frames`.
+  void openOnLine(const std::string& path, std::vector<link::Bytes>& frames) {
+    startWindow(path);
+    openPort();
+    state().linkStack().inbound.onFrame = [&frames](std::span<const std::uint8_t> f, int) {
+      frames.emplace_back(f.begin(), f.end());
+    };
+  }
   bool shown(const std::string& message) const {
     return std::find(dialogs.messages.begin(), dialogs.messages.end(), message) != dialogs.messages.end();
   }
@@ -199,13 +207,9 @@ private:
 TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
   HandWrittenLine line;
   ASSERT_TRUE(line.ready()) << "no pseudo-terminal";
-  startWindow(line.path());
-  openPort();
-  link::Receiver& receiver = state().linkStack().inbound.receiver();
   std::vector<link::Bytes> frames;
-  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) {
-    frames.emplace_back(f.begin(), f.end());
-  };
+  openOnLine(line.path(), frames);
+  link::Receiver& receiver = state().linkStack().inbound.receiver();
 
   const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
   const auto first = std::span(answer).first(40), rest = std::span(answer).subspan(40);
@@ -223,13 +227,9 @@ TEST_F(EventPathTest, ALateTickReadsWhatArrivedBeforeJudgingAPartialFrame) {
 TEST_F(EventPathTest, ATickLeavesAnAnswerStillArrivingToThePort) {
   HandWrittenLine line;
   ASSERT_TRUE(line.ready()) << "no pseudo-terminal";
-  startWindow(line.path());
-  openPort();
-  link::Receiver& receiver = state().linkStack().inbound.receiver();
   std::vector<link::Bytes> frames;
-  state().linkStack().inbound.onFrame = [&](std::span<const std::uint8_t> f, int) {
-    frames.emplace_back(f.begin(), f.end());
-  };
+  openOnLine(line.path(), frames);
+  link::Receiver& receiver = state().linkStack().inbound.receiver();
 
   const link::Bytes answer = link::buildResponse(1, 0x83, 0, link::Bytes(96, 0x11));
   const auto first = std::span(answer).first(40), middle = std::span(answer).subspan(40, 30),
