@@ -1,5 +1,6 @@
 #include "link/log_files.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace bms::link {
@@ -7,16 +8,15 @@ namespace bms::link {
 std::string withCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out += c;
-    }
+  // Copied a line at a time: a log pane's text is long lines of hex and few line ends.
+  while (!text.empty()) {
+    const auto lineEnd = std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    const auto end = static_cast<std::size_t>(lineEnd - text.begin());
+    out.append(text.substr(0, end));
+    if (lineEnd == text.end()) break;
+    out += "\r\n";
+    const bool pair = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    text.remove_prefix(end + (pair ? 2 : 1));
   }
   return out;
 }
