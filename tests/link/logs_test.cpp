@@ -172,3 +172,18 @@ TEST(LogFiles, EveryKindOfLineEndIsWrittenAsCrLf) {
   };
   for (const auto& c : cases) EXPECT_EQ(withCrLf(c.text), c.written) << c.text;
 }
+
+// A pane counts what it shows: a text with line breaks of its own counts each of its lines.
+TEST(LogPane, CountsEveryLineOfATextWithBreaks) {
+  const struct {
+    const char* text;
+    std::size_t lines;
+  } cases[] = {{"", 1}, {"one", 1}, {"a\nb", 2}, {"a\n", 2}, {"\n\n\n", 4}, {"a\r\nb\nc", 3}};
+  LogPane pane;
+  std::size_t total = 0;
+  for (const auto& c : cases) {
+    pane.add(c.text, 0);
+    total += c.lines;
+    EXPECT_EQ(pane.lineCount(), total) << c.text;
+  }
+}
