@@ -1,7 +1,7 @@
 #include "link/log_files.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 
 namespace bms::link {
 
@@ -22,12 +22,17 @@ std::string withCrLf(std::string_view text) {
 }
 
 bool appendTextFile(const std::filesystem::path& path, std::string_view text) {
-  std::ofstream out(path, std::ios::binary | std::ios::app);
+  // A C stream: a pane rolls over every few records, and a C++ file stream costs several times as
+  // much to open as the write itself.
+#ifdef _WIN32
+  std::FILE* out = _wfopen(path.c_str(), L"ab");
+#else
+  std::FILE* out = std::fopen(path.c_str(), "ab");
+#endif
   if (!out) return false;
   const std::string body = withCrLf(text) + "\r\n";
-  out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  out.close();
-  return !out.fail();
+  const bool written = std::fwrite(body.data(), 1, body.size(), out) == body.size();
+  return std::fclose(out) == 0 && written;
 }
 
 std::filesystem::path LogFiles::pathFor(std::string_view suffix) const {

@@ -22,9 +22,8 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-void addField(std::string& line, std::string_view field) {
-  line += field;
-  line += ',';
+inline void addField(std::string& line, std::string_view field) {
+  line.append(field.data(), field.size()).push_back(',');
 }
 
 std::string systemText(int error) { return error ? std::strerror(error) : "write incomplete"; }
@@ -166,8 +165,10 @@ std::string csvHeader(LogTable table) {
 }
 
 std::string csvLine(LogTable table, const LogRow& row) {
+  std::size_t size = row.recordTime.size() + row.serial.size() + 2 + row.values.size();
+  for (const auto& value : row.values) size += value.size();
   std::string line;
-  line.reserve(32 + row.serial.size() + 37 * 8);
+  line.reserve(size);
   addField(line, row.recordTime);
   if (hasSerial(table)) addField(line, row.serial);
   for (const auto& value : row.values) addField(line, value);

@@ -56,9 +56,10 @@ void RecordWriter::appendCsv(LogTable table, std::string line) {
 }
 
 void RecordWriter::insertDatabase(LogTable table, LogRow row, bool forServer) {
+  DatabaseRow item{table, std::move(row), forServer, localTimeNow()};
   {
     std::lock_guard lock(mutex_);
-    databaseQueue_.push(DatabaseRow{table, std::move(row), forServer, localTimeNow()});
+    databaseQueue_.push(std::move(item));
     ++sinks_[sinkIndex(LogSink::Database)].queued;
     ensureStarted();
   }
