@@ -14,6 +14,8 @@
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "recordlog/sql_text.h"
 
@@ -68,7 +70,7 @@ public:
     return rc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
   }
 
-  // Bound texts are not copied: they live until run() has returned.
+  // Bound texts are not copied: they must live until run() has returned, and every run binds anew.
   void bindText(int index, std::string_view text) {
     sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
   }
@@ -236,7 +238,6 @@ std::string DatabaseLog::openConnection() {
   if (!statements->db) return "the SQLite driver of Qt Sql gives no SQLite connection";
   for (std::size_t i = 0; i < kLogTables.size(); ++i)
     if (error = statements->insert[i].prepare(statements->db, insertSql(kLogTables[i])); !error.empty()) return error;
-  // The write lock is taken at the start, so a lock held elsewhere fails the batch before any row.
   const std::pair<Statement*, const char*> others[] = {
       {&statements->queue, "INSERT INTO Outbox (TableName, RowId) VALUES (?, ?)"},
       {&statements->begin, "BEGIN IMMEDIATE"},
@@ -265,6 +266,7 @@ std::string DatabaseLog::insert(const std::vector<DatabaseRow>& rows) {
 
 std::string DatabaseLog::write(const std::vector<DatabaseRow>& rows, bool& transient) {
   Statements& st = *statements_;
+  // The write lock is taken at the start, so a lock held elsewhere fails the batch before any row.
   int rc = st.begin.run();
   for (auto r = rows.begin(); rc == SQLITE_OK && r != rows.end(); ++r) {
     Statement& insert = st.insert[static_cast<std::size_t>(r->table)];
