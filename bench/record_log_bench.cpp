@@ -90,7 +90,7 @@ void BM_DatabaseInsertOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseInsertOnly)->Unit(benchmark::kMicrosecond);
 
-// One line per open, write and close, on the calling thread.
+// One line per call, on the calling thread: lock, look the name up, write, unlock (the file stays open).
 void BM_CsvAppendOnly(benchmark::State& state) {
   test::TempDir dir;
   recordlog::CsvLog csv(dir.path());

@@ -87,12 +87,12 @@ bool checksumIntact(std::span<const std::uint8_t> frame) {
 
 std::string hexLine(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string line;
-  line.reserve(bytes.size() * 3);
+  std::string line(bytes.size() * 3, ' ');
+  char* out = line.data();
   for (std::uint8_t b : bytes) {
-    line.push_back(kDigits[b >> 4]);
-    line.push_back(kDigits[b & 0x0F]);
-    line.push_back(' ');
+    out[0] = kDigits[b >> 4];
+    out[1] = kDigits[b & 0x0F];
+    out += 3;
   }
   return line;
 }

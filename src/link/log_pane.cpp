@@ -1,12 +1,19 @@
 #include "link/log_pane.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace bms::link {
 
 void LogPane::add(std::string_view text, Colour colour) {
   lines_.push_back({std::string(text), colour});
-  lineCount_ += 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  // Breaks found with memchr: most lines are long hex lines without any.
+  std::size_t breaks = 0;
+  for (std::string_view rest = text; !rest.empty(); ++breaks) {
+    const auto* found = static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
+    if (!found) break;
+    rest.remove_prefix(static_cast<std::size_t>(found - rest.data()) + 1);
+  }
+  lineCount_ += 1 + breaks;
   if (onChange) onChange();
 }
 

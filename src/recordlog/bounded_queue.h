@@ -14,10 +14,11 @@ template <typename T> class BoundedQueue {
 public:
   explicit BoundedQueue(std::size_t capacity) : capacity_(capacity > 0 ? capacity : 1) {}
 
-  void push(T item) {
+  void push(T&& item) {
     items_.push_back(std::move(item));
     trim();
   }
+  void push(const T& item) { push(T(item)); }
 
   // Up to `count` items from the front, oldest first.
   std::vector<T> take(std::size_t count) {

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #ifdef _WIN32
+#include <io.h>
 #include <process.h>
 #else
 #include <sys/file.h>
@@ -19,34 +22,62 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-void addField(std::string& line, std::string_view field) {
-  line += field;
-  line += ',';
+inline void addField(std::string& line, std::string_view field) {
+  line.append(field.data(), field.size()).push_back(',');
 }
 
 std::string systemText(int error) { return error ? std::strerror(error) : "write incomplete"; }
 
-enum class Mode { Update, CreateNew };
-
-// Update: read anywhere, write at the end, created when missing; CreateNew: fails with EEXIST when
-// the file exists.
-std::FILE* openFile(const std::filesystem::path& file, Mode mode) {
-#ifdef _WIN32
-  return _wfopen(file.c_str(), mode == Mode::Update ? L"ab+" : L"wbx");
-#else
-  return std::fopen(file.c_str(), mode == Mode::Update ? "ab+" : "wbx");
-#endif
-}
-
 int lastError() { return errno ? errno : EIO; }
 
-// Writes `text` at the stream's end in one piece; 0, or the error number of the failure.
-int writeAll(std::FILE* out, const std::string& text) {
-  errno = 0;
-  std::setvbuf(out, nullptr, _IONBF, 0); // no buffer: a short write shows in fwrite's count
-  if (std::fseek(out, 0, SEEK_END) != 0) return lastError();
-  const std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
-  return written == text.size() ? 0 : lastError();
+// The few file calls the log makes, on file descriptors.
+namespace sys {
+#ifdef _WIN32
+using Stat = struct _stat64;
+inline int open(const std::filesystem::path& file, bool create) {
+  return ::_wopen(file.c_str(), _O_RDWR | _O_APPEND | _O_BINARY | (create ? _O_CREAT : 0), _S_IREAD | _S_IWRITE);
+}
+inline bool stat(const std::filesystem::path& file, Stat& st) { return ::_wstat64(file.c_str(), &st) == 0; }
+inline bool fstat(int fd, Stat& st) { return ::_fstat64(fd, &st) == 0; }
+inline long long write(int fd, const char* data, std::size_t size) {
+  return ::_write(fd, data, static_cast<unsigned>(size > 0x40000000 ? 0x40000000 : size));
+}
+inline int readByteAt(int fd, std::uint64_t offset) {
+  unsigned char c = 0;
+  if (::_lseeki64(fd, static_cast<long long>(offset), SEEK_SET) < 0 || ::_read(fd, &c, 1) != 1) return -1;
+  return c;
+}
+inline bool truncate(int fd, std::uint64_t size) { return ::_chsize_s(fd, static_cast<long long>(size)) == 0; }
+inline void close(int fd) { ::_close(fd); }
+inline bool regular(const Stat& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
+#else
+using Stat = struct ::stat;
+inline int open(const std::filesystem::path& file, bool create) {
+  return ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+}
+inline bool stat(const std::filesystem::path& file, Stat& st) { return ::stat(file.c_str(), &st) == 0; }
+inline bool fstat(int fd, Stat& st) { return ::fstat(fd, &st) == 0; }
+inline long long write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
+inline int readByteAt(int fd, std::uint64_t offset) {
+  unsigned char c = 0;
+  return ::pread(fd, &c, 1, static_cast<off_t>(offset)) == 1 ? c : -1;
+}
+inline bool truncate(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)) == 0; }
+inline void close(int fd) { ::close(fd); }
+inline bool regular(const Stat& st) { return S_ISREG(st.st_mode); }
+#endif
+} // namespace sys
+
+// Writes `text` at the file's end (it is open for appending); 0, or the error number of the failure.
+int writeAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    errno = 0;
+    const long long written = sys::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return written < 0 ? lastError() : EIO;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
 }
 
 // Another process's writer of the same file (a service and a manual run on one folder) waits while
@@ -54,13 +85,10 @@ int writeAll(std::FILE* out, const std::string& text) {
 // that ask for it wait, and ours all do. (Not on Windows, where nothing is locked.)
 class FileLock {
 public:
-  explicit FileLock(std::FILE* file) {
+  explicit FileLock(int fd) : fd_(fd) {
 #ifndef _WIN32
-    fd_ = ::fileno(file);
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
-#else
-    (void)file;
 #endif
   }
   ~FileLock() {
@@ -72,7 +100,7 @@ public:
   FileLock& operator=(const FileLock&) = delete;
 
 private:
-  int fd_ = -1;
+  int fd_;
 };
 
 // A name beside `file` that no other writer uses: this process's id and a counter of its own.
@@ -97,18 +125,31 @@ constexpr int kNoLinks = -1;
 // the error number of the failure; nothing is left behind unless it is 0.
 int createWhole(const std::filesystem::path& file, const std::string& text) {
   const std::filesystem::path draft = privateName(file);
-  std::error_code ec;
-  std::FILE* out = openFile(draft, Mode::CreateNew);
+  errno = 0;
+#ifdef _WIN32
+  std::FILE* out = _wfopen(draft.c_str(), L"wbx");
+#else
+  std::FILE* out = std::fopen(draft.c_str(), "wbx");
+#endif
   if (!out) return lastError();
-  int error = writeAll(out, text);
+  std::setvbuf(out, nullptr, _IONBF, 0); // no buffer: a short write shows in fwrite's count
+  int error = std::fwrite(text.data(), 1, text.size(), out) == text.size() ? 0 : lastError();
   if (std::fclose(out) != 0 && error == 0) error = lastError();
   if (error == 0) {
     std::error_code linked;
     std::filesystem::create_hard_link(draft, file, linked);
     error = !linked ? 0 : linked == std::errc::file_exists ? EEXIST : kNoLinks;
   }
+  std::error_code ec;
   std::filesystem::remove(draft, ec);
   return error;
+}
+
+const std::string& headerLine(LogTable table) {
+  static const std::array<std::string, 3> lines = {
+      csvHeader(LogTable::NoModule) + std::string(kLineEnd), csvHeader(LogTable::SingleModule) + std::string(kLineEnd),
+      csvHeader(LogTable::MoreModule) + std::string(kLineEnd)};
+  return lines[static_cast<std::size_t>(table)];
 }
 
 } // namespace
@@ -124,8 +165,10 @@ std::string csvHeader(LogTable table) {
 }
 
 std::string csvLine(LogTable table, const LogRow& row) {
+  std::size_t size = row.recordTime.size() + row.serial.size() + 2 + row.values.size();
+  for (const auto& value : row.values) size += value.size();
   std::string line;
-  line.reserve(32 + row.serial.size() + 37 * 8);
+  line.reserve(size);
   addField(line, row.recordTime);
   if (hasSerial(table)) addField(line, row.serial);
   for (const auto& value : row.values) addField(line, value);
@@ -140,73 +183,109 @@ std::string_view CsvLog::message(Outcome outcome) {
   }
 }
 
+CsvLog::~CsvLog() {
+  for (OpenFile& file : files_) close(file);
+}
+
+void CsvLog::close(OpenFile& file) {
+  if (file.fd >= 0) sys::close(file.fd);
+  file = OpenFile{};
+}
+
 CsvLog::Result CsvLog::append(LogTable table, const std::vector<std::string>& lines) {
   const auto file = path(table);
+  std::size_t size = 0;
+  for (const auto& line : lines) size += line.size() + kLineEnd.size();
   std::string body;
+  body.reserve(size);
   for (const auto& line : lines) {
     body += line;
     body += kLineEnd;
   }
-  const std::string header = csvHeader(table) + std::string(kLineEnd);
+  const std::string& header = headerLine(table);
 
-  std::error_code ec;
-  auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) {
-    const int error = createWhole(file, header + body);
+  OpenFile& open = files_[static_cast<std::size_t>(table)];
+  Result result;
+  // A file moved away between two looks at the name leaves the lines to the one at the name then.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (open.fd < 0) {
+      bool created = false;
+      result = this->open(open, file, header, body, created);
+      if (!result.ok() || created) return result;
+    }
+    const Locked locked = appendLocked(open, file, header, body, result);
+#ifdef _WIN32
+    close(open);
+#endif
+    if (locked == Locked::Done) return result;
+    close(open);
+  }
+  return {Outcome::OpenFailed, file.filename().string() + " was replaced while it was being written"};
+}
+
+CsvLog::Result CsvLog::open(OpenFile& file, const std::filesystem::path& path, const std::string& header,
+                            const std::string& body, bool& created) {
+  errno = 0;
+  int fd = sys::open(path, false);
+  if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    const int error = createWhole(path, header + body);
     if (error == 0) {
-      endChecked_[static_cast<std::size_t>(table)] = true;
+      created = true;
       return {Outcome::Created, {}};
     }
     if (error != EEXIST && error != kNoLinks) return {Outcome::BuildFailed, systemText(error)};
     // Another writer created it a moment ago, or this file system makes it the plain way: appended
-    // under the lock below, an empty file gaining the header first.
-    status = std::filesystem::status(file, ec);
+    // under the lock, an empty file gaining the header first.
+    errno = 0;
+    fd = sys::open(path, true);
   }
-  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    return {Outcome::OpenFailed, file.filename().string() + " is not a file"};
-  return appendLocked(table, file, header, body);
+  const std::string notAFile = path.filename().string() + " is not a file";
+  if (fd < 0) return {Outcome::OpenFailed, errno == EISDIR ? notAFile : systemText(lastError())};
+  sys::Stat st{};
+  errno = 0;
+  if (!sys::fstat(fd, st)) {
+    const int error = lastError();
+    sys::close(fd);
+    return {Outcome::OpenFailed, systemText(error)};
+  }
+  if (!sys::regular(st)) {
+    sys::close(fd);
+    return {Outcome::OpenFailed, notAFile};
+  }
+  file = OpenFile{fd, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), false};
+  return {};
 }
 
-CsvLog::Result CsvLog::appendLocked(LogTable table, const std::filesystem::path& file, const std::string& header,
-                                    const std::string& body) {
-  bool& checked = endChecked_[static_cast<std::size_t>(table)];
-  errno = 0;
-  std::FILE* out = openFile(file, Mode::Update);
-  if (!out) return {Outcome::OpenFailed, systemText(lastError())};
-  Result result;
-  {
-    const FileLock lock(out);
-    std::error_code ec;
-    const std::uintmax_t before = std::filesystem::file_size(file, ec);
-    std::string text;
-    if (ec) {
-      result = {Outcome::OpenFailed, ec.message()};
-    } else if (before == 0) {
-      text = header + body;
-      result.outcome = Outcome::Created;
-    } else {
-      // A file left ending in the middle of a line (another program, a crash): our lines start on
-      // their own. Looked at once; then our own writes, under the lock, keep it whole.
-      if (!checked && (std::fseek(out, -1, SEEK_END) != 0 || std::fgetc(out) != '\n')) text = kLineEnd;
-      text += body;
-    }
-    if (result.ok()) {
-      if (const int error = writeAll(out, text); error != 0) {
-        // Whatever part of the text reached the file goes again: the file is as it was before (no
-        // other writer of ours has written meanwhile: they wait for the lock).
-        std::filesystem::resize_file(file, before, ec);
-        checked = !ec && checked; // could not cut back: look at the end again next time
-        result = {before == 0 ? Outcome::BuildFailed : Outcome::OpenFailed, systemText(error)};
-      } else {
-        checked = true;
-      }
-    }
+CsvLog::Locked CsvLog::appendLocked(OpenFile& file, const std::filesystem::path& path, const std::string& header,
+                                    const std::string& body, Result& result) {
+  const FileLock lock(file.fd);
+  // The name looked up under the lock: a file removed or renamed meanwhile is left alone. The same
+  // look gives the size, which nobody changes while we hold the lock.
+  sys::Stat st{};
+  if (!sys::stat(path, st) || static_cast<std::uint64_t>(st.st_dev) != file.device ||
+      static_cast<std::uint64_t>(st.st_ino) != file.inode)
+    return Locked::Moved;
+  const auto before = static_cast<std::uint64_t>(st.st_size);
+  std::string prefix;
+  result = {};
+  if (before == 0) {
+    prefix = header;
+    result.outcome = Outcome::Created;
+  } else if (!file.endChecked && sys::readByteAt(file.fd, before - 1) != '\n') {
+    // A file left ending in the middle of a line (another program, a crash): our lines start on
+    // their own. Looked at once; then our own writes, under the lock, keep it whole.
+    prefix = kLineEnd;
   }
-  if (std::fclose(out) != 0 && result.ok()) {
-    checked = false;
-    result = {Outcome::OpenFailed, systemText(lastError())};
+  const int error = prefix.empty() ? writeAll(file.fd, body) : writeAll(file.fd, prefix + body);
+  if (error == 0) {
+    file.endChecked = true;
+    return Locked::Done;
   }
-  return result;
+  // Whatever part of the text reached the file goes again: the file is as it was before (no other
+  // writer of ours has written meanwhile: they wait for the lock).
+  file.endChecked = sys::truncate(file.fd, before) && file.endChecked; // else: look at the end again next time
+  result = {before == 0 ? Outcome::BuildFailed : Outcome::OpenFailed, systemText(error)};
+  return Locked::Done;
 }
 
 } // namespace bms::recordlog

@@ -5,15 +5,21 @@
 // logging into one folder (a service and a manual run) create a file once: it appears with its header
 // in place, and the lines of the other follow.
 //
-// Lines reach a file whole or not at all: the file is opened, written and closed for each call, and
-// a write that fails or stops short (disk full, file locked) is cut back to the size the file had
-// before, so the next line starts on its own line. A file found ending in the middle of a line (left
-// so by another program or a crash) gets a line end before our first line. Writers in other
-// processes wait for each other while they append (an advisory lock on the file).
+// Lines reach a file whole or not at all: a write that fails or stops short (disk full, file locked)
+// is cut back to the size the file had before, so the next line starts on its own line. A file found
+// ending in the middle of a line (left so by another program or a crash) gets a line end before our
+// first line. Writers in other processes wait for each other while they append (an advisory lock on
+// the file).
+//
+// A file stays open between calls. Each call, under the lock, looks the name up again: a file that
+// was removed or renamed meanwhile (moved away to be kept, say) gets no more lines, and the next go
+// to the file now at the name, or to a new one. (On Windows, where an open file cannot be moved or
+// removed, each call closes it again.)
 //
 // Not synchronised: used by one thread at a time (the record writer's).
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -52,6 +58,9 @@ public:
   };
 
   explicit CsvLog(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~CsvLog();
+  CsvLog(const CsvLog&) = delete;
+  CsvLog& operator=(const CsvLog&) = delete;
 
   // Appends the lines (without line ends) to the table's file, all of them or none.
   Result append(LogTable table, const std::vector<std::string>& lines);
@@ -63,13 +72,28 @@ public:
   static std::string_view message(Outcome outcome);
 
 private:
-  // Appends under a lock that other writers of ours wait for: an empty file gets `header` first; a
-  // file found ending in the middle of a line, a line end.
-  Result appendLocked(LogTable table, const std::filesystem::path& file, const std::string& header,
-                      const std::string& body);
+  // A table's file as it was opened.
+  struct OpenFile {
+    int fd = -1;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool endChecked = false; // its end was looked at and ends with a line end
+  };
+  enum class Locked { Done, Moved };
+
+  // Opens the file at the name, creating it whole with `header` and `body` when it is missing; sets
+  // `created` when that made it.
+  Result open(OpenFile& file, const std::filesystem::path& path, const std::string& header, const std::string& body,
+              bool& created);
+  // Under a lock that other writers of ours wait for: Moved when the name no longer leads to the open
+  // file, else the lines appended (an empty file gets `header` first; a file found ending in the
+  // middle of a line, a line end).
+  Locked appendLocked(OpenFile& file, const std::filesystem::path& path, const std::string& header,
+                      const std::string& body, Result& result);
+  static void close(OpenFile& file);
 
   std::filesystem::path folder_;
-  std::array<bool, 3> endChecked_{}; // the file's end was looked at and ends with a line end
+  std::array<OpenFile, 3> files_{};
 };
 
 } // namespace bms::recordlog

@@ -1,16 +1,21 @@
 #include "recordlog/database_log.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QUuid>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <atomic>
 #include <charconv>
-#include <optional>
+#include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "recordlog/sql_text.h"
 
@@ -20,10 +25,9 @@ namespace {
 
 // SQLite's busy (5), locked (6) and full (13) results, extended codes included: the database is
 // fine, it cannot take the row now.
-bool isTransient(const QSqlError& error) {
-  bool ok = false;
-  const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
-  return ok && (code == 5 || code == 6 || code == 13);
+bool isTransient(int code) {
+  code &= 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL;
 }
 
 // Local time of insertion, to the second, as the database's own clock gives it.
@@ -51,14 +55,58 @@ std::string insertSql(LogTable table) {
   return sql;
 }
 
-// The value texts are decimal integers; bound as integers so the columns hold numbers. A text that is
-// not a whole number is bound as it is.
-QVariant integerValue(const std::string& text) {
-  long long value = 0;
-  const auto* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec == std::errc() && ptr == end && !text.empty()) return QVariant(static_cast<qlonglong>(value));
-  return QVariant(qs(text));
+// One statement of the writer's, prepared once on the connection and run again and again.
+class Statement {
+public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(statement_); }
+
+  // Empty when prepared, else SQLite's reason.
+  std::string prepare(sqlite3* db, const std::string& sql) {
+    const int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()) + 1, SQLITE_PREPARE_PERSISTENT,
+                                      &statement_, nullptr);
+    return rc == SQLITE_OK ? std::string() : std::string(sqlite3_errmsg(db));
+  }
+
+  // Bound texts are not copied: they must live until run() has returned, and every run binds anew.
+  void bindText(int index, std::string_view text) {
+    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  }
+  void bindNull(int index) { sqlite3_bind_null(statement_, index); }
+  void bindInteger(int index, sqlite3_int64 value) { sqlite3_bind_int64(statement_, index, value); }
+  // The value texts are decimal integers, bound as integers so the columns hold numbers; a text that
+  // is not a whole number is bound as it is.
+  void bindValue(int index, std::string_view text) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec == std::errc() && ptr == end && !text.empty())
+      sqlite3_bind_int64(statement_, index, value);
+    else
+      bindText(index, text);
+  }
+
+  // Steps the statement to its end and makes it ready for the next run; SQLite's result code.
+  int run() {
+    int rc = sqlite3_step(statement_);
+    while (rc == SQLITE_ROW) rc = sqlite3_step(statement_);
+    sqlite3_reset(statement_);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// The SQLite connection under a Qt Sql connection: the statements of every row go to SQLite
+// directly, as Qt Sql's binding of values costs more than the insert itself. (Debian's QSQLITE
+// driver uses the system's libsqlite3, the library linked here.)
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+  if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+  return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 std::string newConnectionName() {
@@ -136,8 +184,12 @@ std::string prepareLocalTables(const std::string& connectionName, std::string& e
 }
 
 struct DatabaseLog::Statements {
-  std::array<std::optional<QSqlQuery>, 3> insert;
-  std::optional<QSqlQuery> queue;
+  sqlite3* db = nullptr; // owned by the Qt Sql connection
+  std::array<Statement, 3> insert;
+  Statement queue;
+  Statement begin;
+  Statement commit;
+  Statement rollback;
 };
 
 DatabaseLog::DatabaseLog(std::filesystem::path folder)
@@ -182,12 +234,18 @@ std::string DatabaseLog::openConnection() {
   if (sourceId_.empty()) return error;
 
   auto statements = std::make_unique<Statements>();
-  for (std::size_t i = 0; i < kLogTables.size(); ++i) {
-    auto& insert = statements->insert[i].emplace(db);
-    if (!insert.prepare(qs(insertSql(kLogTables[i])))) return errorText(insert.lastError());
-  }
-  auto& queue = statements->queue.emplace(db);
-  if (!queue.prepare("INSERT INTO Outbox (TableName, RowId) VALUES (?, ?)")) return errorText(queue.lastError());
+  statements->db = sqliteHandle(db);
+  if (!statements->db) return "the SQLite driver of Qt Sql gives no SQLite connection";
+  for (std::size_t i = 0; i < kLogTables.size(); ++i)
+    if (error = statements->insert[i].prepare(statements->db, insertSql(kLogTables[i])); !error.empty()) return error;
+  const std::pair<Statement*, const char*> others[] = {
+      {&statements->queue, "INSERT INTO Outbox (TableName, RowId) VALUES (?, ?)"},
+      {&statements->begin, "BEGIN IMMEDIATE"},
+      {&statements->commit, "COMMIT"},
+      {&statements->rollback, "ROLLBACK"},
+  };
+  for (const auto& [statement, sql] : others)
+    if (error = statement->prepare(statements->db, sql); !error.empty()) return error;
   statements_ = std::move(statements);
   return {};
 }
@@ -207,37 +265,39 @@ std::string DatabaseLog::insert(const std::vector<DatabaseRow>& rows) {
 }
 
 std::string DatabaseLog::write(const std::vector<DatabaseRow>& rows, bool& transient) {
-  QSqlDatabase db = QSqlDatabase::database(qs(connectionName_), false);
-  QSqlQuery control(db);
+  Statements& st = *statements_;
   // The write lock is taken at the start, so a lock held elsewhere fails the batch before any row.
-  if (!control.exec("BEGIN IMMEDIATE")) {
-    transient = isTransient(control.lastError());
-    return errorText(control.lastError());
-  }
-  std::optional<QSqlError> failure;
-  for (const DatabaseRow& r : rows) {
-    QSqlQuery& insert = *statements_->insert[static_cast<std::size_t>(r.table)];
-    insert.addBindValue(r.loggedAt.empty() ? QVariant() : QVariant(qs(r.loggedAt)));
-    if (hasSerial(r.table)) insert.addBindValue(QString::fromStdString(r.row.serial));
-    for (const auto& value : r.row.values) insert.addBindValue(integerValue(value));
-    if (!hasSerial(r.table)) insert.addBindValue(r.row.address.empty() ? QVariant() : integerValue(r.row.address));
-    const bool inserted = insert.exec();
-    if (!inserted) failure = insert.lastError();
-    if (inserted && r.forServer) {
-      QSqlQuery& queue = *statements_->queue;
-      queue.addBindValue(qs(tableName(r.table)));
-      queue.addBindValue(insert.lastInsertId());
-      if (!queue.exec()) failure = queue.lastError();
-      queue.finish();
+  int rc = st.begin.run();
+  for (auto r = rows.begin(); rc == SQLITE_OK && r != rows.end(); ++r) {
+    Statement& insert = st.insert[static_cast<std::size_t>(r->table)];
+    int index = 1;
+    if (r->loggedAt.empty())
+      insert.bindNull(index++);
+    else
+      insert.bindText(index++, r->loggedAt);
+    if (hasSerial(r->table)) insert.bindText(index++, r->row.serial);
+    for (const auto& value : r->row.values) insert.bindValue(index++, value);
+    if (!hasSerial(r->table)) {
+      if (r->row.address.empty())
+        insert.bindNull(index);
+      else
+        insert.bindValue(index, r->row.address);
     }
-    insert.finish();
-    if (failure) break;
+    rc = insert.run();
+    if (rc == SQLITE_OK && r->forServer) {
+      st.queue.bindText(1, tableName(r->table));
+      st.queue.bindInteger(2, sqlite3_last_insert_rowid(st.db));
+      rc = st.queue.run();
+    }
   }
-  if (!failure && !control.exec("COMMIT")) failure = control.lastError();
-  if (!failure) return {};
-  control.exec("ROLLBACK");
-  transient = isTransient(*failure);
-  return errorText(*failure);
+  if (rc == SQLITE_OK) rc = st.commit.run();
+  if (rc == SQLITE_OK) return {};
+  std::string error = sqlite3_errmsg(st.db);
+  if (error.empty()) error = "unknown database error";
+  // A failed BEGIN left no transaction open; anything else is undone whole.
+  if (!sqlite3_get_autocommit(st.db)) st.rollback.run();
+  transient = isTransient(rc);
+  return error;
 }
 
 } // namespace bms::recordlog

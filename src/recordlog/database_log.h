@@ -2,9 +2,9 @@
 // The telemetry database: DataAccess/Data.db, an SQLite file reached through Qt Sql. The tables
 // NoModule, SingleModule and MoreModule are created when missing; each logged record becomes one
 // row whose RecordTime is the local time the record was logged at (the database's local time at
-// insertion when the row does not say). One connection stays open
-// in WAL mode and every insert is a prepared statement with bound values, so a serial text with
-// quotes is stored as it is.
+// insertion when the row does not say). One connection stays open in WAL mode; Qt Sql opens it and
+// makes the tables, and the rows go in through statements prepared once on the SQLite connection
+// under it, with bound values, so a serial text with quotes is stored as it is.
 //
 // A NoModule row also keeps the address its record came from (column Address, not in the CSV file),
 // and each table has an index on the module and the record time, for reading a module's history.

@@ -41,9 +41,13 @@ void RecordLog::insertDatabase(LogTable table, const LogRow& row) {
   writer_->insertDatabase(table, row, queueForServer_);
 }
 
-void RecordLog::log(LogTable table, const LogRow& row) {
+void RecordLog::insertDatabase(LogTable table, LogRow&& row) {
+  writer_->insertDatabase(table, std::move(row), queueForServer_);
+}
+
+void RecordLog::log(LogTable table, LogRow row) {
   appendCsv(table, row);
-  insertDatabase(table, row);
+  insertDatabase(table, std::move(row));
 }
 
 void RecordLog::logNoModule(const telemetry::TelemetryRecord& record, const std::string& recordTime) {

@@ -70,6 +70,7 @@ public:
   // The two halves on their own, for callers that hook them separately.
   void appendCsv(LogTable table, const LogRow& row);
   void insertDatabase(LogTable table, const LogRow& row);
+  void insertDatabase(LogTable table, LogRow&& row); // a row made for it: queued as it is
 
   // Shows what the writer and the forwarder have to say; the shell calls it about once a second.
   void tick();
@@ -96,7 +97,7 @@ public:
   std::filesystem::path databasePath() const { return writer_->databasePath(); }
 
 private:
-  void log(LogTable table, const LogRow& row);
+  void log(LogTable table, LogRow row);
   void stopForwarding();
 
   link::StatusLine& status_;

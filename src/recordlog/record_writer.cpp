@@ -12,16 +12,22 @@ namespace bms::recordlog {
 namespace {
 
 // "YYYY-MM-DD HH:MM:SS" in local time, as the database's own datetime('now','localtime') writes it.
+// Records come many a second: the text is made again only when the second has changed.
 std::string localTimeNow() {
+  thread_local std::time_t last = -1;
+  thread_local std::string text;
   const std::time_t now = std::time(nullptr);
+  if (now == last) return text;
   std::tm local{};
 #ifdef _WIN32
   localtime_s(&local, &now);
 #else
   localtime_r(&now, &local);
 #endif
-  char text[32];
-  return std::string(text, std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+  char buffer[32];
+  text.assign(buffer, std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local));
+  last = now;
+  return text;
 }
 
 } // namespace
@@ -50,9 +56,10 @@ void RecordWriter::appendCsv(LogTable table, std::string line) {
 }
 
 void RecordWriter::insertDatabase(LogTable table, LogRow row, bool forServer) {
+  DatabaseRow item{table, std::move(row), forServer, localTimeNow()};
   {
     std::lock_guard lock(mutex_);
-    databaseQueue_.push(DatabaseRow{table, std::move(row), forServer, localTimeNow()});
+    databaseQueue_.push(std::move(item));
     ++sinks_[sinkIndex(LogSink::Database)].queued;
     ensureStarted();
   }
@@ -145,8 +152,10 @@ void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& er
   SinkState& s = sinks_[sinkIndex(sink)];
   s.inFlight = 0;
   const bool database = sink == LogSink::Database;
-  const std::string subject = database ? "Database " + databasePath().string()
-                                       : csvFileName(static_cast<LogTable>(sinkIndex(sink)));
+  // Named only in the messages of a failure and a recovery, not for every write.
+  const auto subject = [&] {
+    return database ? "Database " + databasePath().string() : csvFileName(static_cast<LogTable>(sinkIndex(sink)));
+  };
   const char* unit = database ? "rows" : "lines";
   s.lastWriteFailed = !error.empty();
   if (error.empty()) {
@@ -161,7 +170,7 @@ void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& er
         database ? link::Message(BMS_TR("Database %1 is written again: %2 rows kept meanwhile were written late, %3 dropped."),
                                  databasePath().string(), s.writtenLate, lost)
                  : link::Message(BMS_TR("%1 is written again: %2 lines kept meanwhile were written late, %3 dropped."),
-                                 subject, s.writtenLate, lost);
+                                 subject(), s.writtenLate, lost);
     events_.push(LogEvent{sink, false, text, text.text(), lost > 0});
     return;
   }
@@ -172,7 +181,7 @@ void RecordWriter::settle(LogSink sink, std::size_t count, const std::string& er
   s.failing = true;
   s.writtenLate = 0;
   s.droppedBefore = dropped;
-  const std::string note = subject + " cannot be written (" + error + "): its " + unit +
+  const std::string note = subject() + " cannot be written (" + error + "): its " + unit +
                            " are kept and written as soon as writing works again.";
   events_.push(LogEvent{sink, true, status, note, false});
 }

@@ -130,3 +130,60 @@ TEST(LogFiles, UnwritableFolderIsSkippedAndThePaneStillClears) {
   EXPECT_TRUE(l.comm.pane().empty());
   std::filesystem::remove(l.dir.path());
 }
+
+// Every log line and file name carries these texts; they read as printf's zero-padded fields would,
+// the clock's usual values and the odd ones alike.
+TEST(TimeTexts, ZeroPaddedFieldsLikePrintf) {
+  struct Case {
+    DateTime t;
+    const char* date;
+    const char* time;
+    const char* dateTime;
+    const char* recordTime;
+  };
+  const Case cases[] = {
+      {{2026, 12, 13, 9, 5, 7}, "2026-12-13", "09:05:07", "2026-12-13 09:05:07", "2026-12-13 09-05-07"},
+      {{1999, 1, 1, 23, 59, 59}, "1999-01-01", "23:59:59", "1999-01-01 23:59:59", "1999-01-01 23-59-59"},
+      {{0, 0, 0, 0, 0, 0}, "0000-00-00", "00:00:00", "0000-00-00 00:00:00", "0000-00-00 00-00-00"},
+      {{12345, 100, 7, 8, 9, 60}, "12345-100-07", "08:09:60", "12345-100-07 08:09:60", "12345-100-07 08-09-60"},
+      {{-1, 2, 3, -4, 5, 6}, "-001-02-03", "-4:05:06", "-001-02-03 -4:05:06", "-001-02-03 -4-05-06"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dateTime);
+    EXPECT_EQ(dateText(c.t), c.date);
+    EXPECT_EQ(timeText(c.t), c.time);
+    EXPECT_EQ(dateTimeText(c.t), c.dateTime);
+    EXPECT_EQ(recordTimeText(c.t), c.recordTime);
+  }
+}
+
+TEST(LogFiles, EveryKindOfLineEndIsWrittenAsCrLf) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"", ""},
+      {"one line", "one line"},
+      {"a\nb", "a\r\nb"},
+      {"a\r\nb\r\n", "a\r\nb\r\n"},
+      {"a\rb", "a\r\nb"},
+      {"\n\r\r\n\n", "\r\n\r\n\r\n\r\n"},
+      {"end\r", "end\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withCrLf(c.text), c.written) << c.text;
+}
+
+// A pane counts what it shows: a text with line breaks of its own counts each of its lines.
+TEST(LogPane, CountsEveryLineOfATextWithBreaks) {
+  const struct {
+    const char* text;
+    std::size_t lines;
+  } cases[] = {{"", 1}, {"one", 1}, {"a\nb", 2}, {"a\n", 2}, {"\n\n\n", 4}, {"a\r\nb\nc", 3}};
+  LogPane pane;
+  std::size_t total = 0;
+  for (const auto& c : cases) {
+    pane.add(c.text, 0);
+    total += c.lines;
+    EXPECT_EQ(pane.lineCount(), total) << c.text;
+  }
+}

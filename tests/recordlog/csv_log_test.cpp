@@ -206,6 +206,65 @@ TEST(CsvLogFailure, ANewFileThatCannotBeWrittenWholeIsNotLeftBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "neither the file nor a draft of it is left";
 }
 
+// The log keeps its file open between lines: a file that another program removes, moves away or
+// replaces meanwhile gets no more lines; they go to whatever is at the name then.
+TEST(CsvLogReplacedFile, LinesGoToTheFileAtTheNameNeverToOneMovedAway) {
+  const std::string first = csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, "1")) + "\r\n";
+  const std::string second = csvLine(LogTable::MoreModule, logRow(exampleRecord(), kTime, "2")) + "\r\n";
+  struct Case {
+    const char* name;
+    void (*change)(const std::filesystem::path& file);
+    CsvLog::Outcome outcome;
+    std::string atName; // the file at the name afterwards
+    std::string opened; // the file that was open
+  };
+  const Case cases[] = {
+      {"removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }, CsvLog::Outcome::Created,
+       kSerialHeader + second, kSerialHeader + first},
+      {"moved away",
+       [](const std::filesystem::path& file) { std::filesystem::rename(file, file.parent_path() / "kept.csv"); },
+       CsvLog::Outcome::Created, kSerialHeader + second, kSerialHeader + first},
+      {"replaced by a file ending in the middle of a line",
+       [](const std::filesystem::path& file) {
+         test::writeFile(file.parent_path() / "other", "other,");
+         std::filesystem::rename(file.parent_path() / "other", file);
+       },
+       CsvLog::Outcome::Appended, "other,\r\n" + second, kSerialHeader + first},
+      {"emptied in place", [](const std::filesystem::path& file) { std::filesystem::resize_file(file, 0); },
+       CsvLog::Outcome::Created, kSerialHeader + second, kSerialHeader + second},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    CsvLog log(dir.path());
+    const auto file = log.path(LogTable::MoreModule);
+    ASSERT_EQ(log.append(LogTable::MoreModule, {first.substr(0, first.size() - 2)}).outcome, CsvLog::Outcome::Created);
+    ASSERT_EQ(log.append(LogTable::MoreModule, {}).outcome, CsvLog::Outcome::Appended); // now it is open
+    std::filesystem::create_hard_link(file, dir.path() / "opened"); // to see the open file whatever its name
+    c.change(file);
+    const auto result = log.append(LogTable::MoreModule, {second.substr(0, second.size() - 2)});
+    EXPECT_EQ(result.outcome, c.outcome) << result.error;
+    EXPECT_EQ(readFile(file), c.atName);
+    EXPECT_EQ(readFile(dir.path() / "opened"), c.opened);
+  }
+
+  // A folder at the name: the lines fail as for any file that cannot be opened, until it goes.
+  test::TempDir dir;
+  CsvLog log(dir.path());
+  const auto file = log.path(LogTable::NoModule);
+  ASSERT_TRUE(log.append(LogTable::NoModule, {"a,"}).ok());
+  ASSERT_TRUE(log.append(LogTable::NoModule, {"b,"}).ok());
+  std::filesystem::rename(file, dir.path() / "kept.csv");
+  std::filesystem::create_directory(file);
+  const auto blocked = log.append(LogTable::NoModule, {"c,"});
+  EXPECT_EQ(blocked.outcome, CsvLog::Outcome::OpenFailed);
+  EXPECT_NE(blocked.error.find("is not a file"), std::string::npos) << blocked.error;
+  std::filesystem::remove(file);
+  EXPECT_EQ(log.append(LogTable::NoModule, {"c,"}).outcome, CsvLog::Outcome::Created);
+  EXPECT_EQ(readFile(file), kNoModuleHeader + "c,\r\n");
+  EXPECT_EQ(readFile(dir.path() / "kept.csv"), kNoModuleHeader + "a,\r\nb,\r\n");
+}
+
 // Writers of their own on one fresh folder (a service and a manual run, each with its CsvLog),
 // started together: the file is created once, with its header as the first line, and every line of
 // every writer follows it whole.

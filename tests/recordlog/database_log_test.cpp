@@ -179,6 +179,51 @@ TEST_F(DatabaseLogTest, ABatchGoesInWholeOrNotAtAll) {
   EXPECT_EQ(other.scalar("SELECT COUNT(*) || '/' || COUNT(DISTINCT RowId) FROM Outbox").toString(), "6/6");
 }
 
+// Whole numbers go in as integers, other texts as they are; an empty address is no address;
+// a row for the server is named in the outbox by its own rowid.
+TEST_F(DatabaseLogTest, EachValueIsStoredAsANumberOnlyWhenItIsAWholeNumber) {
+  struct Case {
+    const char* value;
+    const char* type;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"-1500", "integer", "-1500"}, {"4294967295", "integer", "4294967295"}, {"0", "integer", "0"},
+      {"12a", "text", "12a"},        {"", "text", ""},                        {"--", "text", "--"},
+  };
+  DatabaseLog log(dataAccess);
+  std::vector<DatabaseRow> rows;
+  for (const auto& c : cases) {
+    LogRow row = logRow(test::exampleRecord(), kTime);
+    row.values[1] = c.value;                // BATT
+    row.address = rows.empty() ? "" : "7";  // the first row has no address
+    rows.push_back({LogTable::NoModule, row, true, "2026-12-13 09:05:07"});
+  }
+  rows.push_back({LogTable::MoreModule, logRow(test::exampleRecord(), kTime, "5"), false, {}});
+  ASSERT_EQ(log.insert(rows), "");
+
+  auto db = test::TestConnection::sqlite(dataAccess / "Data.db");
+  const auto stored = db.rows("SELECT typeof(BATT), BATT, typeof(Address), RecordTime, rowid FROM NoModule ORDER BY rowid");
+  ASSERT_EQ(stored.size(), std::size(cases)) << db.lastError;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(cases[i].value);
+    EXPECT_EQ(stored[i][0].toString().toStdString(), cases[i].type);
+    EXPECT_EQ(stored[i][1].toString().toStdString(), cases[i].stored);
+    EXPECT_EQ(stored[i][2].toString().toStdString(), i == 0 ? "null" : "integer");
+    EXPECT_EQ(stored[i][3].toString().toStdString(), "2026-12-13 09:05:07");
+  }
+  const auto queued = db.rows("SELECT TableName, RowId FROM Outbox ORDER BY Id");
+  ASSERT_EQ(queued.size(), std::size(cases)) << "the MoreModule row is not for the server";
+  for (std::size_t i = 0; i < queued.size(); ++i) {
+    EXPECT_EQ(queued[i][0].toString(), "NoModule");
+    EXPECT_EQ(queued[i][1].toLongLong(), stored[i][4].toLongLong());
+  }
+  // No given time: the database's own local time of insertion.
+  EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                  .match(db.scalar("SELECT RecordTime FROM MoreModule").toString())
+                  .hasMatch());
+}
+
 TEST_F(DatabaseLogTest, CloseWritesWhatIsQueuedAndSaysWhatCouldNotBe) {
   RecordLog log(dataAccess, clock, status, &info);
   log.openDatabase();
