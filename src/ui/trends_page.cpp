@@ -1,6 +1,7 @@
 #include "ui/trends_page.h"
 
 #include <QButtonGroup>
+#include <QChart>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -198,7 +199,7 @@ void TrendsPage::sync(bool force) {
 
   const std::int64_t now = wiring_.now();
   const trends::TimeRange span = model_.range().shown(now);
-  if (!force && span == drawnRange_ && model_.revision() == drawnRevision_) return;
+  if (!force && model_.revision() == drawnRevision_ && (span == drawnRange_ || underAPixelOn(span))) return;
   drawnRange_ = span;
   drawnRevision_ = model_.revision();
   const std::vector<trends::TrendPoint> points = model_.points(span);
@@ -206,6 +207,7 @@ void TrendsPage::sync(bool force) {
   const bool whole = !model_.range().zoomed() && model_.range().following();
   const trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
   const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
+  drawnAxis_ = range;
 
   // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
   const link::DateTime end = trends::dateTimeOf(range.to);
@@ -228,6 +230,16 @@ void TrendsPage::sync(bool force) {
     view->fitValues();
   }
   syncStatus(points.size());
+}
+
+bool TrendsPage::underAPixelOn(trends::TimeRange span) const {
+  // Following, the span moves on every second; over an hour a second is a sixth of a pixel, and a
+  // redraw for it costs as much as one for a new point.
+  const std::int64_t moved = span.to - drawnRange_.to;
+  const std::int64_t axisSeconds = drawnAxis_.to - drawnAxis_.from;
+  const double pixels = charts_[0]->chart()->plotArea().width();
+  if (moved < 0 || span.from - drawnRange_.from != moved || axisSeconds <= 0 || pixels < 1) return false;
+  return static_cast<double>(moved) * pixels < static_cast<double>(axisSeconds);
 }
 
 void TrendsPage::syncStatus(std::size_t points) {

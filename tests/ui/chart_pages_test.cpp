@@ -4,6 +4,7 @@
 // the shown range goes out as CSV.
 
 #include <QApplication>
+#include <QChart>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -201,6 +202,37 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
   const auto pngFile = dir.path() / "trends.png";
   ASSERT_TRUE(trends().savePng(pngFile));
   EXPECT_FALSE(QImage(qsPath(pngFile)).isNull());
+}
+
+// Following over an hour, a second moves the axis by less than a pixel: the charts wait for a move
+// of a pixel or more, while a new point is drawn at the next redraw whatever the move.
+TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixelOrForANewPoint) {
+  startWindow();
+  showPage("TS_Trends");
+  const auto axisEnd = [this] { return trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch(); };
+  const auto redrawn = [this] { tickUntil([] { return false; }, 2 * ChartPages::kRedrawMs / 10); };
+  redrawn();
+  const qint64 drawnEnd = axisEnd();
+  const double secondsAPixel = 3600.0 / trends().chart(0)->chart()->plotArea().width();
+  ASSERT_GT(secondsAPixel, 1.0) << "the chart is too wide for a second to be under a pixel";
+
+  nextSecond();
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd) << "a second is under a pixel";
+
+  app::ChartsWiring& wiring = state().charts();
+  trends::TrendPoint point;
+  point.time = wiring.now() - 3590; // the axis stays an hour wide
+  point.packMv = 52'000;
+  wiring.trends.add(state().linkState().selectedAddress, point);
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd + 1000) << "a new point is drawn at once";
+  ASSERT_EQ(packLine()->count(), 1);
+
+  const int pixelOn = static_cast<int>(std::ceil(secondsAPixel));
+  for (int s = 0; s < pixelOn; ++s) nextSecond();
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd + 1000 * (1 + pixelOn)) << "moved a pixel";
 }
 
 TEST_F(ChartPagesTest, WheelZoomsAndDragPansEveryChartTogether) {
