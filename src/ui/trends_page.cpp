@@ -49,8 +49,11 @@ const QColor kSingleColour("#1e8449");
 
 constexpr std::array<const char*, 3> kSpanCaptions = {BMS_TR("1 h"), BMS_TR("8 h"), BMS_TR("24 h")};
 
-// Points drawn per line at most: about two for each pixel of the chart's width.
-int maxPoints(const QWidget* chart) { return std::max(200, 2 * chart->width()); }
+// Points drawn per line at most: one for each pixel of the plot's width, the lowest and the highest
+// of every two pixels. Qt Charts lays out and strokes every point again at each redraw.
+int maxPoints(const TrendChartView* chart) {
+  return std::max(200, static_cast<int>(chart->chart()->plotArea().width()));
+}
 
 QString axisFormat(std::int64_t widthSeconds) {
   if (widthSeconds <= 15 * 60) return QStringLiteral("HH:mm:ss");
@@ -217,17 +220,16 @@ void TrendsPage::sync(bool force) {
   for (std::size_t i = 0; i < charts_.size(); ++i) {
     TrendChartView* view = charts_[i];
     const std::size_t limit = static_cast<std::size_t>(maxPoints(view));
-    for (std::size_t s = 0; s < kChartSpecs[i].series.size(); ++s) {
-      std::vector<QList<QPointF>> pieces;
-      const auto series = trends::seriesPoints(points, kChartSpecs[i].series[s], range, limit);
-      for (const auto& piece : trends::splitAtGaps(series, gaps)) {
+    std::vector<TrendChartView::Pieces> lines;
+    for (TrendSeries series : kChartSpecs[i].series) {
+      TrendChartView::Pieces& pieces = lines.emplace_back();
+      for (const auto& piece : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
         QList<QPointF>& line = pieces.emplace_back();
+        line.reserve(static_cast<qsizetype>(piece.size()));
         for (const trends::SeriesPoint& p : piece) line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
       }
-      view->setPieces(static_cast<int>(s), pieces);
     }
-    view->setTimeRange(epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
-    view->fitValues();
+    view->draw(lines, epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
   }
   syncStatus(points.size());
 }

@@ -235,6 +235,30 @@ TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixelOrForANewPoint) 
   EXPECT_EQ(axisEnd(), drawnEnd + 1000 * (1 + pixelOn)) << "moved a pixel";
 }
 
+// An hour of a module polled at line speed holds thousands of points: each line is drawn from the
+// lowest and the highest of every two pixels of the plot, the spike among them kept.
+TEST_F(ChartPagesTest, AFullSpanIsDrawnWithAPointAPixelOfThePlotAndKeepsItsSpikes) {
+  startWindow();
+  showPage("TS_Trends");
+  app::ChartsWiring& wiring = state().charts();
+  const std::int64_t now = wiring.now();
+  constexpr int kPoints = 3000;
+  for (int i = 0; i < kPoints; ++i) {
+    trends::TrendPoint point;
+    point.time = now - 3599 + i * 3599 / kPoints;
+    point.packMv = i == kPoints / 2 ? 60'000 : 52'000 + i % 7;
+    wiring.trends.add(state().linkState().selectedAddress, point);
+  }
+  tickUntil([] { return false; }, 2 * ChartPages::kRedrawMs / 10);
+  // The plot is narrower than its view (the axes' labels take the rest).
+  const qreal plotWidth = trends().chart(0)->chart()->plotArea().width();
+  ASSERT_GT(plotWidth, 200);
+  EXPECT_LE(packLine()->count(), trends().chart(0)->width());
+  EXPECT_GE(packLine()->count(), static_cast<qsizetype>(plotWidth / 2));
+  const auto values = packValues();
+  EXPECT_EQ(*std::max_element(values.begin(), values.end()), 60'000);
+}
+
 TEST_F(ChartPagesTest, WheelZoomsAndDragPansEveryChartTogether) {
   startWindow();
   showPage("TS_Trends");
