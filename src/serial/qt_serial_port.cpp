@@ -227,8 +227,9 @@ void QtSerialPort::pauseUntilWhole() {
   if (!readNotifier_ || !readNotifier_->isEnabled()) return;
   readNotifier_->setEnabled(false);
   paused_ = true;
-  // Rounded up: woken early, the port would find the answer short and wait again.
-  resume_.start(std::chrono::ceil<std::chrono::milliseconds>(rest));
+  // Rounded down: woken early, the port reads the last bytes as they come; woken late, the answer
+  // would wait in the port, and the next request with it.
+  resume_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest));
 }
 
 void QtSerialPort::resumeReading() {
