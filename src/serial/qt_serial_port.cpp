@@ -4,6 +4,10 @@
 #include "link/message.h"
 #include "serial/open_advice.h"
 
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
+#include <cerrno>
+#endif
 #if defined(Q_OS_LINUX)
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -144,6 +148,18 @@ bool QtSerialPort::write(std::span<const std::uint8_t> bytes) {
   if (!port_.isOpen()) return false;
   answerBegun_ = false;
   resumeReading(); // the answer to this request is watched for from its first byte
+#if defined(Q_OS_UNIX)
+  // A request of a few bytes goes to the device straight away: QSerialPort would buffer it and watch
+  // the line for room to write, two more turns of the event loop for a write that does not block.
+  // What the device does not take now is left to QSerialPort (queued after nothing of its own).
+  if (port_.bytesToWrite() == 0) {
+    ssize_t done = 0;
+    do done = ::write(static_cast<int>(port_.handle()), bytes.data(), bytes.size());
+    while (done < 0 && errno == EINTR);
+    if (done > 0) bytes = bytes.subspan(static_cast<std::size_t>(done));
+    if (bytes.empty()) return true;
+  }
+#endif
   const qint64 n = port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   // Hand the bytes to the device now rather than at the next turn of an event loop the
   // command-line tool does not run; flush() does not block.
@@ -195,8 +211,14 @@ void QtSerialPort::deliver() {
   if (!data.isEmpty()) answerBegun_ = true;
   if (!data.isEmpty() && onReceive)
     onReceive(std::span(reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())));
+  // The minimum serves the blocking wait only: in an event loop the paused read notifier already
+  // keeps the line from waking the port before the answer can be whole, and each change of the
+  // minimum is a call to the system.
+  if (!blockingWait_) {
+    pauseUntilWhole();
+    return;
+  }
   if (gateFd_ >= 0 && port_.isOpen()) setMinimum(wantedBytes ? wantedBytes() : 1);
-  if (!blockingWait_) pauseUntilWhole();
 }
 
 void QtSerialPort::pauseUntilWhole() {
@@ -205,6 +227,8 @@ void QtSerialPort::pauseUntilWhole() {
   if (!readNotifier_ || !readNotifier_->isEnabled()) return;
   readNotifier_->setEnabled(false);
   paused_ = true;
+  // Rounded down: woken early, the port reads the last bytes as they come; woken late, the answer
+  // would wait in the port, and the next request with it.
   resume_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest));
 }
 

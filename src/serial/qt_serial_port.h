@@ -6,9 +6,9 @@
 // where the system shows one (see open_advice.h).
 //
 // On a pseudo-terminal, which hands on every byte as it comes, the port is read when an answer can
-// be whole rather than at every byte: `wantedBytes` (the receiver's count of bytes still missing)
-// becomes the line's minimum for readiness (VMIN), and whatever part has come is still read at every
-// waitForBytes() and readAvailable(), so a wait comes back empty only on a quiet line. Adapters and
+// be whole rather than at every byte: in waitForBytes(), `wantedBytes` (the receiver's count of bytes
+// still missing) becomes the line's minimum for readiness (VMIN), and whatever part has come is still
+// read at every waitForBytes() and readAvailable(), so a wait comes back empty only on a quiet line. Adapters and
 // UARTs deliver in packets or FIFO chunks already, and a change of VMIN would make their drivers
 // program the chip again, so they are read as before.
 // A pseudo-terminal wakes a reader at every write of its other end, whatever the minimum, so once an

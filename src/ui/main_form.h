@@ -94,8 +94,9 @@ public:
   // Polling back to back, what arrives refreshes the window at a tick at most this often: bytes
   // come at every tick then, faster than anyone reads the faces and texts.
   static constexpr std::int64_t kTickRefreshMs = 100;
-  // While polling goes back to back, the address box follows the polled address at most this often.
-  static constexpr std::int64_t kAddressFollowMs = 100;
+  // While polling goes back to back, the address box follows the polled address at most this often:
+  // each move repaints the box and the tool bar behind it.
+  static constexpr std::int64_t kAddressFollowMs = 250;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

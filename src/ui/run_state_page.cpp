@@ -28,6 +28,7 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
     pictures_[static_cast<std::size_t>(slot)] = picture;
     grid->addWidget(picture, slot / kPerRow, slot % kPerRow);
     connect(picture, &BatteryPicture::clicked, this, &RunStatePage::pictureClicked);
+    picture->installEventFilter(this);
   }
   legend_ = new ColourLegend(this);
   lineSpeed_ = new QCheckBox(qs(telemetry::line_speed::kCaption), this);
@@ -62,8 +63,7 @@ RunStatePage::RunStatePage(telemetry::RunStateModel& model, telemetry::LinkStati
   statistics_.onSlotChanged = [this, alive, earlier = std::move(statistics_.onSlotChanged)](int slot) {
     if (earlier) earlier(slot);
     if (alive.expired() || slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
-    changedTooltips_.set(static_cast<std::size_t>(slot));
-    pacer_->changed();
+    staleTooltips_.set(static_cast<std::size_t>(slot));
   };
   model_.onNoteChanged = [this, alive, earlier = std::move(model_.onNoteChanged)] {
     if (earlier) earlier();
@@ -90,13 +90,17 @@ void RunStatePage::syncNote() {
 void RunStatePage::drawPending() { pacer_->drawPending(); }
 
 void RunStatePage::syncChanged() {
-  const auto pictures = changedSlots_, tooltips = changedTooltips_;
+  const auto pictures = changedSlots_;
   changedSlots_.reset();
-  changedTooltips_.reset();
-  for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot) {
+  for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot)
     if (pictures.test(static_cast<std::size_t>(slot))) syncSlot(slot);
-    if (tooltips.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
-  }
+}
+
+bool RunStatePage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip)
+    for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot)
+      if (watched == picture(slot) && staleTooltips_.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
+  return QWidget::eventFilter(watched, event);
 }
 
 void RunStatePage::syncSlot(int slot) {
@@ -113,6 +117,7 @@ void RunStatePage::changeEvent(QEvent* event) {
 
 void RunStatePage::syncTooltip(int slot) {
   if (slot < 0 || slot >= telemetry::RunStateModel::kSlots) return;
+  staleTooltips_.reset(static_cast<std::size_t>(slot));
   picture(slot)->setProperty(kOwnText, true);
   picture(slot)->setToolTip(shown(link::Message(BMS_TR("Module %1: %2"), slot + 1, statistics_.tooltip(slot))));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The run-state page (TS_RunState): the 64 battery pictures of the module slots, 16 to a row in four
 // rows with slot 0 at the top left, and the colour legend. Each picture follows the run-state model
-// and shows the slot's link statistics as its tooltip; a click reports the slot.
+// and shows the slot's link statistics as its tooltip; a click reports the slot. The statistics
+// change with every request, so a tooltip is written anew only when it is about to show.
 
 #include <QWidget>
 
@@ -45,6 +46,7 @@ signals:
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void syncSlot(int slot);
@@ -60,7 +62,8 @@ private:
   QCheckBox* lineSpeed_ = nullptr;
   QLabel* note_ = nullptr;
   RepaintPacer* pacer_ = nullptr;
-  std::bitset<telemetry::RunStateModel::kSlots> changedSlots_, changedTooltips_;
+  std::bitset<telemetry::RunStateModel::kSlots> changedSlots_;
+  std::bitset<telemetry::RunStateModel::kSlots> staleTooltips_; // written at the next tooltip event
 };
 
 } // namespace bms::ui

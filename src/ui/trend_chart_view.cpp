@@ -39,7 +39,7 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
     auto* line = new QLineSeries(c);
     line->setName(names[i]);
     QPen pen(colours.value(i, Qt::darkBlue));
-    pen.setWidthF(1.5);
+    pen.setWidthF(1.0);
     line->setPen(pen);
     c->addSeries(line);
     line->attachAxis(axisX_);
@@ -52,8 +52,18 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
   setCursor(Qt::OpenHandCursor);
 }
 
-void TrendChartView::setPieces(int i, const std::vector<QList<QPointF>>& pieces) {
-  const auto index = static_cast<std::size_t>(i);
+void TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
+  const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs), to = QDateTime::fromMSecsSinceEpoch(toMs);
+  if (axisX_->min() != from || axisX_->max() != to || axisX_->format() != format) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+    axisX_->setFormat(format);
+    axisX_->setRange(from, to);
+  }
+  fitValues(lines);
+  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, i < lines.size() ? lines[i] : Pieces{});
+}
+
+void TrendChartView::setPieces(std::size_t index, const Pieces& pieces) {
   QLineSeries* first = lines_.at(index);
   first->replace(pieces.empty() ? QList<QPointF>() : pieces.front());
   std::vector<QLineSeries*>& more = more_[index];
@@ -81,28 +91,25 @@ int TrendChartView::pieceCount(int i) const {
   return count;
 }
 
-void TrendChartView::setTimeRange(qint64 fromMs, qint64 toMs, const QString& format) {
-  axisX_->setFormat(format);
-  axisX_->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
-}
-
-void TrendChartView::fitValues() {
+void TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   bool any = false;
   double low = 0, high = 0;
-  std::vector<const QLineSeries*> all(lines_.begin(), lines_.end());
-  for (const auto& pieces : more_) all.insert(all.end(), pieces.begin(), pieces.end());
-  for (const QLineSeries* line : all) {
-    for (const QPointF& p : line->points()) {
-      low = any ? std::min(low, p.y()) : p.y();
-      high = any ? std::max(high, p.y()) : p.y();
-      any = true;
-    }
-  }
+  for (const Pieces& pieces : lines)
+    for (const QList<QPointF>& piece : pieces)
+      for (const QPointF& p : piece) {
+        low = any ? std::min(low, p.y()) : p.y();
+        high = any ? std::max(high, p.y()) : p.y();
+        any = true;
+      }
   const double margin = std::max(1.0, (high - low) * 0.08);
   const trends::AxisTicks ticks = any ? trends::roundTicks(low - margin, high + margin) : trends::AxisTicks{};
   // Set again, even to the same, the axis lays out and repaints its chart.
-  if (axisY_->min() != ticks.min || axisY_->max() != ticks.max) axisY_->setRange(ticks.min, ticks.max);
-  if (axisY_->tickCount() != ticks.count()) axisY_->setTickCount(ticks.count());
+  const bool rangeChanges = axisY_->min() != ticks.min || axisY_->max() != ticks.max;
+  const bool ticksChange = axisY_->tickCount() != ticks.count();
+  if (!rangeChanges && !ticksChange) return;
+  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+  if (rangeChanges) axisY_->setRange(ticks.min, ticks.max);
+  if (ticksChange) axisY_->setTickCount(ticks.count());
 }
 
 qint64 TrendChartView::timeAt(const QPoint& pos) const {

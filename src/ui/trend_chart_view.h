@@ -24,17 +24,17 @@ public:
 
   // The first piece of line i; the pieces after a gap are series of their own.
   QLineSeries* line(int i) const { return lines_.at(static_cast<std::size_t>(i)); }
-  // Line i as pieces not joined to one another (a gap in the records between them).
-  void setPieces(int i, const std::vector<QList<QPointF>>& pieces);
+  // Pieces of one line, not joined to one another (a gap in the records between them).
+  using Pieces = std::vector<QList<QPointF>>;
+  // The lines (pieces by line, x in ms since the epoch) over the time range [fromMs, toMs], the
+  // value axis fitted to them with a margin. Each line's shape is worked out once: the axes are set
+  // while the lines are empty, as a change of either axis lays out every point drawn.
+  void draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
   // How many pieces line i shows now.
   int pieceCount(int i) const;
   int lineCount() const { return static_cast<int>(lines_.size()); }
   QDateTimeAxis* timeAxis() const { return axisX_; }
   QValueAxis* valueAxis() const { return axisY_; }
-
-  // The time range of the axis (ms since the epoch) and the values' range with a margin.
-  void setTimeRange(qint64 fromMs, qint64 toMs, const QString& format);
-  void fitValues();
 
   // Epoch ms of the time axis at a point of the view.
   qint64 timeAt(const QPoint& pos) const;
@@ -50,6 +50,9 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+  void setPieces(std::size_t i, const Pieces& pieces);
+  void fitValues(const std::vector<Pieces>& lines);
+
   std::vector<QLineSeries*> lines_;
   std::vector<std::vector<QLineSeries*>> more_; // pieces after the first, by line; spare ones empty
   QDateTimeAxis* axisX_ = nullptr;

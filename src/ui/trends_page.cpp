@@ -1,6 +1,7 @@
 #include "ui/trends_page.h"
 
 #include <QButtonGroup>
+#include <QChart>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -48,8 +49,11 @@ const QColor kSingleColour("#1e8449");
 
 constexpr std::array<const char*, 3> kSpanCaptions = {BMS_TR("1 h"), BMS_TR("8 h"), BMS_TR("24 h")};
 
-// Points drawn per line at most: about two for each pixel of the chart's width.
-int maxPoints(const QWidget* chart) { return std::max(200, 2 * chart->width()); }
+// Points drawn per line at most: one for each pixel of the plot's width, the lowest and the highest
+// of every two pixels. Qt Charts lays out and strokes every point again at each redraw.
+int maxPoints(const TrendChartView* chart) {
+  return std::max(200, static_cast<int>(chart->chart()->plotArea().width()));
+}
 
 QString axisFormat(std::int64_t widthSeconds) {
   if (widthSeconds <= 15 * 60) return QStringLiteral("HH:mm:ss");
@@ -198,7 +202,7 @@ void TrendsPage::sync(bool force) {
 
   const std::int64_t now = wiring_.now();
   const trends::TimeRange span = model_.range().shown(now);
-  if (!force && span == drawnRange_ && model_.revision() == drawnRevision_) return;
+  if (!force && model_.revision() == drawnRevision_ && (span == drawnRange_ || underAPixelOn(span))) return;
   drawnRange_ = span;
   drawnRevision_ = model_.revision();
   const std::vector<trends::TrendPoint> points = model_.points(span);
@@ -206,6 +210,7 @@ void TrendsPage::sync(bool force) {
   const bool whole = !model_.range().zoomed() && model_.range().following();
   const trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
   const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
+  drawnAxis_ = range;
 
   // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
   const link::DateTime end = trends::dateTimeOf(range.to);
@@ -215,19 +220,28 @@ void TrendsPage::sync(bool force) {
   for (std::size_t i = 0; i < charts_.size(); ++i) {
     TrendChartView* view = charts_[i];
     const std::size_t limit = static_cast<std::size_t>(maxPoints(view));
-    for (std::size_t s = 0; s < kChartSpecs[i].series.size(); ++s) {
-      std::vector<QList<QPointF>> pieces;
-      const auto series = trends::seriesPoints(points, kChartSpecs[i].series[s], range, limit);
-      for (const auto& piece : trends::splitAtGaps(series, gaps)) {
+    std::vector<TrendChartView::Pieces> lines;
+    for (TrendSeries series : kChartSpecs[i].series) {
+      TrendChartView::Pieces& pieces = lines.emplace_back();
+      for (const auto& piece : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
         QList<QPointF>& line = pieces.emplace_back();
+        line.reserve(static_cast<qsizetype>(piece.size()));
         for (const trends::SeriesPoint& p : piece) line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
       }
-      view->setPieces(static_cast<int>(s), pieces);
     }
-    view->setTimeRange(epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
-    view->fitValues();
+    view->draw(lines, epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
   }
   syncStatus(points.size());
+}
+
+bool TrendsPage::underAPixelOn(trends::TimeRange span) const {
+  // Following, the span moves on every second; over an hour a second is a sixth of a pixel, and a
+  // redraw for it costs as much as one for a new point.
+  const std::int64_t moved = span.to - drawnRange_.to;
+  const std::int64_t axisSeconds = drawnAxis_.to - drawnAxis_.from;
+  const double pixels = charts_[0]->chart()->plotArea().width();
+  if (moved < 0 || span.from - drawnRange_.from != moved || axisSeconds <= 0 || pixels < 1) return false;
+  return static_cast<double>(moved) * pixels < static_cast<double>(axisSeconds);
 }
 
 void TrendsPage::syncStatus(std::size_t points) {

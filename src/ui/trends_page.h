@@ -82,8 +82,12 @@ private:
   QLabel* status_ = nullptr;
   bool parallel_ = false;
 
+  // Whether the span, its points unchanged, moved on by less than a pixel of the charts since drawn.
+  bool underAPixelOn(trends::TimeRange span) const;
+
   std::uint64_t drawnRevision_ = 0;
   trends::TimeRange drawnRange_{};
+  trends::TimeRange drawnAxis_{}; // the time axis drawn for drawnRange_
   qint64 offsetMs_ = 0;     // epoch ms minus local seconds × 1000 at the drawn range
   qint64 panRemainder_ = 0; // ms of dragging not yet a whole second
 };

@@ -4,6 +4,7 @@
 // the shown range goes out as CSV.
 
 #include <QApplication>
+#include <QChart>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -201,6 +202,61 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
   const auto pngFile = dir.path() / "trends.png";
   ASSERT_TRUE(trends().savePng(pngFile));
   EXPECT_FALSE(QImage(qsPath(pngFile)).isNull());
+}
+
+// Following over an hour, a second moves the axis by less than a pixel: the charts wait for a move
+// of a pixel or more, while a new point is drawn at the next redraw whatever the move.
+TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixelOrForANewPoint) {
+  startWindow();
+  showPage("TS_Trends");
+  const auto axisEnd = [this] { return trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch(); };
+  const auto redrawn = [this] { tickUntil([] { return false; }, 2 * ChartPages::kRedrawMs / 10); };
+  redrawn();
+  const qint64 drawnEnd = axisEnd();
+  const double secondsAPixel = 3600.0 / trends().chart(0)->chart()->plotArea().width();
+  ASSERT_GT(secondsAPixel, 1.0) << "the chart is too wide for a second to be under a pixel";
+
+  nextSecond();
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd) << "a second is under a pixel";
+
+  app::ChartsWiring& wiring = state().charts();
+  trends::TrendPoint point;
+  point.time = wiring.now() - 3590; // the axis stays an hour wide
+  point.packMv = 52'000;
+  wiring.trends.add(state().linkState().selectedAddress, point);
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd + 1000) << "a new point is drawn at once";
+  ASSERT_EQ(packLine()->count(), 1);
+
+  const int pixelOn = static_cast<int>(std::ceil(secondsAPixel));
+  for (int s = 0; s < pixelOn; ++s) nextSecond();
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd + 1000 * (1 + pixelOn)) << "moved a pixel";
+}
+
+// An hour of a module polled at line speed holds thousands of points: each line is drawn from the
+// lowest and the highest of every two pixels of the plot, the spike among them kept.
+TEST_F(ChartPagesTest, AFullSpanIsDrawnWithAPointAPixelOfThePlotAndKeepsItsSpikes) {
+  startWindow();
+  showPage("TS_Trends");
+  app::ChartsWiring& wiring = state().charts();
+  const std::int64_t now = wiring.now();
+  constexpr int kPoints = 3000;
+  for (int i = 0; i < kPoints; ++i) {
+    trends::TrendPoint point;
+    point.time = now - 3599 + i * 3599 / kPoints;
+    point.packMv = i == kPoints / 2 ? 60'000 : 52'000 + i % 7;
+    wiring.trends.add(state().linkState().selectedAddress, point);
+  }
+  tickUntil([] { return false; }, 2 * ChartPages::kRedrawMs / 10);
+  // The plot is narrower than its view (the axes' labels take the rest).
+  const qreal plotWidth = trends().chart(0)->chart()->plotArea().width();
+  ASSERT_GT(plotWidth, 200);
+  EXPECT_LE(packLine()->count(), trends().chart(0)->width());
+  EXPECT_GE(packLine()->count(), static_cast<qsizetype>(plotWidth / 2));
+  const auto values = packValues();
+  EXPECT_EQ(*std::max_element(values.begin(), values.end()), 60'000);
 }
 
 TEST_F(ChartPagesTest, WheelZoomsAndDragPansEveryChartTogether) {

@@ -15,6 +15,7 @@
 #include "ui/colour_legend.h"
 #include "ui/run_state_page.h"
 #include "ui/widget_pixels.h"
+#include "ui/shown_tooltip.h"
 
 namespace bms::ui::test {
 namespace {
@@ -86,11 +87,11 @@ TEST_F(RunStatePageTest, TooltipCarriesTheSlotsLinkStatistics) {
   statistics.requestSent(2, 2000);
   statistics.timedOut(2);
   statistics.badFrame(2);
-  const QString tip = page.picture(2)->toolTip();
+  const QString tip = shownTooltip(page.picture(2));
   EXPECT_TRUE(tip.startsWith("Module 3: ")) << tip.toStdString();
   EXPECT_TRUE(tip.contains(QString::fromStdString(statistics.tooltip(2).text()))) << tip.toStdString();
   EXPECT_TRUE(tip.contains("requests 2, answers 1, timeouts 1, bad frames 1, last 35 ms")) << tip.toStdString();
-  EXPECT_TRUE(page.picture(3)->toolTip().contains("requests 0")) << page.picture(3)->toolTip().toStdString();
+  EXPECT_TRUE(shownTooltip(page.picture(3)).contains("requests 0")) << shownTooltip(page.picture(3)).toStdString();
 }
 
 TEST_F(RunStatePageTest, AClickReportsItsSlot) {

@@ -19,6 +19,7 @@
 #include "ui/text_grid_view.h"
 #include "ui/widget_pixels.h"
 #include "ui/telemetry_window_fixture.h"
+#include "ui/shown_tooltip.h"
 
 namespace bms::ui::test {
 namespace {
@@ -88,8 +89,8 @@ TEST_F(TelemetryWindowTest, ParallelPollOfThreeModulesColoursTheirPictures) {
   const link::Colour lost = telemetry::state_colour::kCommLost;
   EXPECT_EQ(picture(2)->gauge()->look(), (GaugeLook{lost, lost, 0, lost}));
   EXPECT_TRUE(state().telemetry().table.record(2).recordTime.empty());
-  EXPECT_TRUE(picture(2)->toolTip().contains("requests 2, answers 0, timeouts 2")) << picture(2)->toolTip().toStdString();
-  EXPECT_TRUE(picture(1)->toolTip().contains("requests 2, answers 2, timeouts 0")) << picture(1)->toolTip().toStdString();
+  EXPECT_TRUE(shownTooltip(picture(2)).contains("requests 2, answers 0, timeouts 2")) << shownTooltip(picture(2)).toStdString();
+  EXPECT_TRUE(shownTooltip(picture(1)).contains("requests 2, answers 2, timeouts 0")) << shownTooltip(picture(1)).toStdString();
   for (int slot = 3; slot < 64; ++slot) ASSERT_EQ(picture(slot)->gauge()->look().back, link::colour::kWhite) << slot;
 
   // What the screen shows: the colours themselves, the window colour from the palette.
@@ -133,8 +134,8 @@ TEST_F(TelemetryWindowTest, AModuleAnsweringWithoutItsSerialNumberIsExplainedOnc
   EXPECT_EQ(info.count(note), 1) << info.toStdString();
   EXPECT_FALSE(info.contains(QString::fromStdString(app::polling_hint::plainAnswer(1))));
   EXPECT_TRUE(state().telemetry().table.record(1).recordTime.empty()) << "never stored";
-  EXPECT_TRUE(picture(1)->toolTip().contains("answers without serial number (0x83) ")) << picture(1)->toolTip().toStdString();
-  EXPECT_FALSE(picture(0)->toolTip().contains("0x83")) << picture(0)->toolTip().toStdString();
+  EXPECT_TRUE(shownTooltip(picture(1)).contains("answers without serial number (0x83) ")) << shownTooltip(picture(1)).toStdString();
+  EXPECT_FALSE(shownTooltip(picture(0)).contains("0x83")) << shownTooltip(picture(0)).toStdString();
   allQuery()->click();
 }
 
@@ -159,9 +160,9 @@ TEST_F(TelemetryWindowTest, AtLineSpeedTheAddressBoxFollowsAtABoundedRate) {
     ++moves;
   });
   const int sentBefore = poll().sent;
-  ASSERT_TRUE(tickUntil([&] { return poll().sent >= sentBefore + 40; }, 1000)) << poll().sent;
+  ASSERT_TRUE(tickUntil([&] { return poll().sent >= sentBefore + 100; }, 2000)) << poll().sent;
   EXPECT_GE(moves, 2);
-  EXPECT_LT(moves, 40 / 2);
+  EXPECT_LT(moves, 100 / 2);
   EXPECT_GE(shortestGapMs, MainForm::kAddressFollowMs);
 
   allQuery()->click();
