@@ -21,20 +21,11 @@
 #include <vector>
 
 #include "ui/trend_chart_view.h"
+#include "offscreen_application.h"
 
 using namespace bms;
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "trend_chart_bench";
-  static char* argv[] = {name, nullptr};
-  static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  (void)offscreen;
-  return app;
-}
 
 constexpr qint64 kStartMs = 1'800'000'000'000;
 
@@ -64,7 +55,7 @@ std::unique_ptr<ui::TrendChartView> chart() {
 }
 
 void BM_TrendChartLinesThenAxes(benchmark::State& state) {
-  QApplication& app = application();
+  QApplication& app = offscreenApplication();
   const auto owned = chart();
   ui::TrendChartView& view = *owned;
   for (int l = 0; l < view.lineCount(); ++l) {
@@ -95,7 +86,7 @@ void BM_TrendChartLinesThenAxes(benchmark::State& state) {
 BENCHMARK(BM_TrendChartLinesThenAxes)->Arg(1300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 void BM_TrendChartAxesThenLines(benchmark::State& state) {
-  QApplication& app = application();
+  QApplication& app = offscreenApplication();
   const auto owned = chart();
   ui::TrendChartView& view = *owned;
   int second = 0;

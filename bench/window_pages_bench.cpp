@@ -22,20 +22,11 @@
 #include "telemetry/run_state_model.h"
 #include "ui/bus_overview_page.h"
 #include "ui/run_state_page.h"
+#include "offscreen_application.h"
 
 using namespace bms;
 
 namespace {
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "window_pages_bench";
-  static char* argv[] = {name, nullptr};
-  static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  (void)offscreen;
-  return app;
-}
 
 // A bus of 64 modules whose records change with every poll.
 class Bus {
@@ -73,7 +64,7 @@ private:
 };
 
 void BM_BusOverviewFollowsRecords(benchmark::State& state) {
-  QApplication& app = application();
+  QApplication& app = offscreenApplication();
   Bus bus;
   telemetry::BusOverview overview;
   ui::BusOverviewPage page(overview);
@@ -99,7 +90,7 @@ void BM_BusOverviewFollowsRecords(benchmark::State& state) {
 BENCHMARK(BM_BusOverviewFollowsRecords)->Unit(benchmark::kMicrosecond);
 
 void BM_RunStateFollowsRecords(benchmark::State& state) {
-  QApplication& app = application();
+  QApplication& app = offscreenApplication();
   Bus bus;
   ui::RunStatePage page(bus.runState, bus.statistics);
   page.resize(page.sizeHint());
