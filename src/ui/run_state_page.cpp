@@ -1,5 +1,7 @@
 #include "ui/run_state_page.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -97,9 +99,11 @@ void RunStatePage::syncChanged() {
 }
 
 bool RunStatePage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ToolTip)
-    for (int slot = 0; slot < telemetry::RunStateModel::kSlots; ++slot)
-      if (watched == picture(slot) && staleTooltips_.test(static_cast<std::size_t>(slot))) syncTooltip(slot);
+  if (event->type() == QEvent::ToolTip) {
+    const auto found = std::find(pictures_.begin(), pictures_.end(), watched);
+    const auto slot = static_cast<std::size_t>(found - pictures_.begin());
+    if (found != pictures_.end() && staleTooltips_.test(slot)) syncTooltip(static_cast<int>(slot));
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -55,12 +55,16 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
 void TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
   const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs), to = QDateTime::fromMSecsSinceEpoch(toMs);
   if (axisX_->min() != from || axisX_->max() != to || axisX_->format() != format) {
-    for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+    clearLines();
     axisX_->setFormat(format);
     axisX_->setRange(from, to);
   }
   fitValues(lines);
   for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, i < lines.size() ? lines[i] : Pieces{});
+}
+
+void TrendChartView::clearLines() {
+  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
 }
 
 void TrendChartView::setPieces(std::size_t index, const Pieces& pieces) {
@@ -107,7 +111,7 @@ void TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   const bool rangeChanges = axisY_->min() != ticks.min || axisY_->max() != ticks.max;
   const bool ticksChange = axisY_->tickCount() != ticks.count();
   if (!rangeChanges && !ticksChange) return;
-  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+  clearLines();
   if (rangeChanges) axisY_->setRange(ticks.min, ticks.max);
   if (ticksChange) axisY_->setTickCount(ticks.count());
 }

@@ -51,6 +51,8 @@ protected:
 
 private:
   void setPieces(std::size_t i, const Pieces& pieces);
+  // Empties every line before an axis changes, so that the change lays out no point.
+  void clearLines();
   void fitValues(const std::vector<Pieces>& lines);
 
   std::vector<QLineSeries*> lines_;
