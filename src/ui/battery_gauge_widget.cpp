@@ -14,6 +14,8 @@ constexpr int kRim = 2;
 
 BatteryGaugeWidget::BatteryGaugeWidget(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  watchParent();
 }
 
 void BatteryGaugeWidget::setLook(const GaugeLook& look) {
@@ -47,9 +49,29 @@ QRect BatteryGaugeWidget::barRect() const {
   return {body.left(), body.bottom() + 1 - h, body.width(), h};
 }
 
+const QPixmap& BatteryGaugeWidget::backdrop() {
+  if (!backdrop_.isNull()) return backdrop_;
+  // Only the band of the cap shows it: the outline below covers the whole width.
+  const QSize band(width(), capRect().height());
+  const qreal ratio = devicePixelRatioF();
+  QPixmap taken(band * ratio);
+  taken.setDevicePixelRatio(ratio);
+  taken.fill(palette().color(backgroundRole()));
+  if (QWidget* under = parentWidget()) {
+    // The parent alone (background, frame), not its children; the paint event this sends it must not
+    // throw away the picture being taken.
+    takingBackdrop_ = true;
+    under->render(&taken, QPoint(), QRegion(QRect(pos(), band)), QWidget::DrawWindowBackground);
+    takingBackdrop_ = false;
+  }
+  backdrop_ = taken;
+  return backdrop_;
+}
+
 void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QPalette& pal = palette();
+  p.drawPixmap(0, 0, backdrop());
   const QColor rim = pal.color(QPalette::Dark);
 
   const QRect cap = capRect();
@@ -71,8 +93,48 @@ void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
 }
 
 void BatteryGaugeWidget::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) update();
+  switch (event->type()) {
+  case QEvent::PaletteChange:
+  case QEvent::StyleChange:
+  case QEvent::EnabledChange:
+    backdrop_ = {};
+    update();
+    break;
+  default:
+    break;
+  }
   QWidget::changeEvent(event);
+}
+
+bool BatteryGaugeWidget::event(QEvent* event) {
+  // A new parent is watched: whenever it paints, its picture under the gauge may have changed.
+  if (event->type() == QEvent::ParentChange) watchParent();
+  return QWidget::event(event);
+}
+
+void BatteryGaugeWidget::watchParent() {
+  if (watchedParent_ == parentWidget()) return;
+  if (watchedParent_) watchedParent_->removeEventFilter(this);
+  watchedParent_ = parentWidget();
+  if (watchedParent_) watchedParent_->installEventFilter(this);
+  backdrop_ = {};
+}
+
+bool BatteryGaugeWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedParent_ && !takingBackdrop_ &&
+      (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
+    backdrop_ = {};
+  return QWidget::eventFilter(watched, event);
+}
+
+void BatteryGaugeWidget::moveEvent(QMoveEvent* event) {
+  backdrop_ = {};
+  QWidget::moveEvent(event);
+}
+
+void BatteryGaugeWidget::resizeEvent(QResizeEvent* event) {
+  backdrop_ = {};
+  QWidget::resizeEvent(event);
 }
 
 } // namespace bms::ui

@@ -3,7 +3,10 @@
 // progress (0..100 %) in the bar colour, and the terminal cap above it in its own back colour.
 // System colours come from the palette. The rectangles are public so that a caller (or a test) can
 // look at a part of the picture.
+// The gauge paints every pixel of its rectangle (what lies beside the cap is its parent's backdrop,
+// copied once), so a new level repaints the gauge alone and not the group box and page under it.
 
+#include <QPixmap>
 #include <QWidget>
 
 #include "link/colour.h"
@@ -37,9 +40,20 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QRect outlineRect() const;
+  // The parent's painting under the band of the cap, without its children.
+  const QPixmap& backdrop();
+  void watchParent();
+
+  QPixmap backdrop_; // null when it must be taken again
+  QWidget* watchedParent_ = nullptr;
+  bool takingBackdrop_ = false;
 
   GaugeLook look_;
   bool showText_ = true;
