@@ -69,9 +69,10 @@ const QPixmap& BatteryGaugeWidget::backdrop() {
 }
 
 void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
+  const QPixmap& band = backdrop(); // before this widget's painter begins
   QPainter p(this);
   const QPalette& pal = palette();
-  p.drawPixmap(0, 0, backdrop());
+  p.drawPixmap(0, 0, band);
   const QColor rim = pal.color(QPalette::Dark);
 
   const QRect cap = capRect();
@@ -84,16 +85,38 @@ void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
   if (const QRect bar = barRect(); !bar.isEmpty()) p.fillRect(bar, paletteColour(look_.bar, pal));
 
   if (showText_) {
-    QFont f = font();
-    f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.85));
-    p.setFont(f);
+    // Placed as drawText(bodyRect(), Qt::AlignCenter, ...) places it, without laying the text out
+    // again at every new colour.
+    const QStaticText& text = progressText();
+    const QRect body = bodyRect();
+    const QSizeF size = text.size();
+    const QRectF placed(QPointF(body.x() + (body.width() - size.width()) / 2, body.y() + (body.height() - size.height()) / 2),
+                        size);
+    if (!QRectF(body).contains(placed)) p.setClipRect(body); // a long number is cut at the rim
+    p.setFont(textFont_);
     p.setPen(Qt::black);
-    p.drawText(bodyRect(), Qt::AlignCenter, QString::number(look_.progress) + QLatin1Char('%'));
+    p.drawStaticText(placed.topLeft(), text);
   }
+}
+
+const QStaticText& BatteryGaugeWidget::progressText() {
+  if (!textStale_ && progressTextFor_ == look_.progress) return progressText_;
+  textFont_ = font();
+  textFont_.setPointSizeF(std::max(6.0, textFont_.pointSizeF() * 0.85));
+  progressText_.setText(QString::number(look_.progress) + QLatin1Char('%'));
+  progressText_.setTextFormat(Qt::PlainText);
+  progressText_.prepare(QTransform(), textFont_);
+  progressTextFor_ = look_.progress;
+  textStale_ = false;
+  return progressText_;
 }
 
 void BatteryGaugeWidget::changeEvent(QEvent* event) {
   switch (event->type()) {
+  case QEvent::FontChange:
+    textStale_ = true;
+    update();
+    break;
   case QEvent::PaletteChange:
   case QEvent::StyleChange:
   case QEvent::EnabledChange:

@@ -7,6 +7,7 @@
 // copied once), so a new level repaints the gauge alone and not the group box and page under it.
 
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 #include "link/colour.h"
@@ -50,10 +51,16 @@ private:
   // The parent's painting under the band of the cap, without its children.
   const QPixmap& backdrop();
   void watchParent();
+  // The progress text laid out for the current value and font.
+  const QStaticText& progressText();
 
   QPixmap backdrop_; // null when it must be taken again
   QWidget* watchedParent_ = nullptr;
   bool takingBackdrop_ = false;
+  QStaticText progressText_;
+  int progressTextFor_ = 0; // the progress progressText_ holds
+  QFont textFont_;
+  bool textStale_ = true; // font changed, or nothing laid out yet
 
   GaugeLook look_;
   bool showText_ = true;

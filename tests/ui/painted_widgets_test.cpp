@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
+
 #include "telemetry/telemetry_record.h"
 #include "ui/battery_gauge_widget.h"
 #include "ui/lamp.h"
@@ -74,6 +77,32 @@ TEST(BatteryGaugeWidget, PaintsBackBarAndCapInTheirColours) {
       EXPECT_EQ(bar.bottom(), body.bottom());
       EXPECT_EQ(pixel(&gauge, QPoint(bar.center().x(), bar.bottom() - 1)), rgb(c.look.bar));
     }
+  }
+}
+
+TEST(BatteryGaugeWidget, TheNumberSitsInTheMiddleOfTheBodyCutAtTheRim) {
+  BatteryGaugeWidget gauge;
+  gauge.resize(34, 62);
+  for (int progress : {0, 7, 57, 100, 250, 65535}) {
+    SCOPED_TRACE(progress);
+    gauge.setLook({0x80D98D, 0x00FF00, progress, 0x80D98D});
+    gauge.setShowText(true);
+    const QImage drawn = gauge.grab().toImage();
+    gauge.setShowText(false);
+    QImage expected = gauge.grab().toImage();
+    {
+      QPainter p(&expected);
+      QFont f = gauge.font();
+      f.setPointSizeF(std::max(6.0, f.pointSizeF() * 0.85));
+      p.setFont(f);
+      p.setPen(Qt::black);
+      p.drawText(gauge.bodyRect(), Qt::AlignCenter, QStringLiteral("%1%").arg(progress));
+    }
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_NE(drawn, gauge.grab().toImage()) << "no number drawn";
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x)
+        ASSERT_EQ(QColor(drawn.pixel(x, y)), QColor(expected.pixel(x, y))) << x << "," << y;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <map>
 
 #include "telemetry/link_statistics.h"
 #include "telemetry/run_state_model.h"
@@ -19,6 +21,37 @@
 
 namespace bms::ui::test {
 namespace {
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+  explicit PaintCounter(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets) w->installEventFilter(this);
+  }
+  int operator[](const QObject* widget) const {
+    const auto found = counts_.find(widget);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[watched];
+    return false;
+  }
+
+private:
+  std::map<const QObject*, int> counts_;
+};
+
+telemetry::TelemetryRecord charging(int soc) {
+  telemetry::TelemetryRecord r;
+  r.packMv = 53300;
+  r.batteryMv = 53120 + soc;
+  r.currentMa = 1500 + soc;
+  r.soc = soc;
+  r.state = 1;
+  return r;
+}
 
 class RunStatePageTest : public testing::Test {
 protected:
@@ -79,6 +112,72 @@ TEST_F(RunStatePageTest, PicturesFollowTheModel) {
   EXPECT_EQ(p->gauge()->look(), (GaugeLook{lost, lost, 0, lost}));
   EXPECT_EQ(p->voltageLabel()->text(), "V  53120mV"); // labels keep the last stored record
   EXPECT_EQ(page.picture(5)->gauge()->look().back, link::colour::kWhite); // other slots untouched
+}
+
+TEST_F(RunStatePageTest, NewValuesRepaintTheirWidgetsAloneNotThePictureUnderThem) {
+  page.resize(page.sizeHint());
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  model.resetForPolling();
+  page.drawPending();
+  QCoreApplication::processEvents();
+  BatteryPicture* p = page.picture(6);
+  PaintCounter paints{&page, p, p->gauge(), p->voltageLabel(), p->currentLabel()};
+  for (int soc : {30, 31, 75}) {
+    SCOPED_TRACE(soc);
+    const int gaugePaints = paints[p->gauge()];
+    model.showStored(6, charging(soc));
+    model.recolour(6, true, telemetry::storedStateColour(charging(soc)));
+    page.drawPending();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints[p->gauge()] > gaugePaints; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->gauge()->look().progress, soc);
+  }
+  EXPECT_GE(paints[p->voltageLabel()], 3);
+  EXPECT_GE(paints[p->currentLabel()], 3);
+  EXPECT_EQ(paints[p], 0) << "the group box's frame and title were painted again";
+  EXPECT_EQ(paints[&page], 0) << "the page under the picture was painted again";
+}
+
+TEST_F(RunStatePageTest, BesideItsCapTheGaugeShowsThePictureUnderIt) {
+  page.resize(page.sizeHint());
+  page.show();
+  BatteryPicture* p = page.picture(20);
+  BatteryGaugeWidget* g = p->gauge();
+  QSizePolicy keepPlace = g->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  g->setSizePolicy(keepPlace);
+  QPalette orange = p->palette();
+  orange.setColor(QPalette::Window, QColor(200, 120, 40));
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"as built", [] {}},
+      {"another window colour", [&] { p->setPalette(orange); }},
+      {"disabled", [&] { p->setEnabled(false); }},
+      {"a wider picture, the gauge moved", [&] { p->setFixedWidth(BatteryPicture::kWidth + 20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    QCoreApplication::processEvents();
+    const QImage drawn = p->grab().toImage();
+    g->hide(); // what the picture paints there itself
+    const QImage under = p->grab().toImage();
+    g->show();
+    ASSERT_EQ(drawn.size(), under.size());
+    const QRect cap = g->capRect().translated(g->pos());
+    int compared = 0;
+    for (int y = cap.top(); y <= cap.bottom(); ++y)
+      for (int x = g->x(); x <= g->geometry().right(); ++x) {
+        if (cap.contains(x, y)) continue;
+        ++compared;
+        ASSERT_EQ(QColor(drawn.pixel(x, y)), QColor(under.pixel(x, y))) << x << "," << y;
+      }
+    EXPECT_GT(compared, 2 * cap.height());
+  }
 }
 
 TEST_F(RunStatePageTest, TooltipCarriesTheSlotsLinkStatistics) {
