@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <bitset>
 
 #include "ui/palette_colour.h"
 
@@ -10,7 +12,46 @@ namespace bms::ui {
 
 namespace {
 constexpr int kRim = 2;
+
+QStaticText laidOut(int progress, const QFont& font) {
+  QStaticText text(QString::number(progress) + QLatin1Char('%'));
+  text.setTextFormat(Qt::PlainText);
+  text.prepare(QTransform(), font);
+  return text;
 }
+} // namespace
+
+// The texts "0%" .. "100%" laid out once for all gauges: laying out the number cost more than the
+// rest of the gauge, and every gauge shows the same hundred values.
+class LaidOutPercentages {
+public:
+  static std::shared_ptr<LaidOutPercentages> shared() {
+    // Lives as long as some gauge does (its fonts must not outlive the application).
+    static std::weak_ptr<LaidOutPercentages> last;
+    auto percentages = last.lock();
+    if (!percentages) last = percentages = std::make_shared<LaidOutPercentages>();
+    return percentages;
+  }
+
+  QStaticText text(int progress, const QFont& font) {
+    if (progress < 0 || progress >= static_cast<int>(texts_.size())) return laidOut(progress, font);
+    if (font != font_) {
+      font_ = font;
+      laid_.reset();
+    }
+    const auto at = static_cast<std::size_t>(progress);
+    if (!laid_.test(at)) {
+      texts_[at] = laidOut(progress, font);
+      laid_.set(at);
+    }
+    return texts_[at];
+  }
+
+private:
+  QFont font_;
+  std::array<QStaticText, 101> texts_;
+  std::bitset<101> laid_;
+};
 
 BatteryGaugeWidget::BatteryGaugeWidget(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -89,7 +130,8 @@ void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
     // again at every new colour.
     const QStaticText& text = progressText();
     const QRect body = bodyRect();
-    const QSizeF size = text.size();
+    // drawText centres the line's ascent and descent, not the whole pixels QStaticText reports.
+    const QSizeF size(text.size().width(), textHeight_);
     const QRectF placed(QPointF(body.x() + (body.width() - size.width()) / 2, body.y() + (body.height() - size.height()) / 2),
                         size);
     if (!QRectF(body).contains(placed)) p.setClipRect(body); // a long number is cut at the rim
@@ -101,11 +143,13 @@ void BatteryGaugeWidget::paintEvent(QPaintEvent*) {
 
 const QStaticText& BatteryGaugeWidget::progressText() {
   if (!textStale_ && progressTextFor_ == look_.progress) return progressText_;
-  textFont_ = font();
-  textFont_.setPointSizeF(std::max(6.0, textFont_.pointSizeF() * 0.85));
-  progressText_.setText(QString::number(look_.progress) + QLatin1Char('%'));
-  progressText_.setTextFormat(Qt::PlainText);
-  progressText_.prepare(QTransform(), textFont_);
+  if (textStale_) {
+    textFont_ = font();
+    textFont_.setPointSizeF(std::max(6.0, textFont_.pointSizeF() * 0.85));
+    textHeight_ = QFontMetricsF(textFont_, this).height();
+  }
+  if (!percentages_) percentages_ = LaidOutPercentages::shared();
+  progressText_ = percentages_->text(look_.progress, textFont_);
   progressTextFor_ = look_.progress;
   textStale_ = false;
   return progressText_;

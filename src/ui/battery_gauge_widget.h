@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
+#include <memory>
 
 #include "link/colour.h"
 
@@ -21,6 +22,8 @@ struct GaugeLook {
   link::Colour capBack = link::colour::kSystem3DLight;
   bool operator==(const GaugeLook&) const = default;
 };
+
+class LaidOutPercentages;
 
 class BatteryGaugeWidget : public QWidget {
   Q_OBJECT
@@ -60,7 +63,9 @@ private:
   QStaticText progressText_;
   int progressTextFor_ = 0; // the progress progressText_ holds
   QFont textFont_;
+  qreal textHeight_ = 0;
   bool textStale_ = true; // font changed, or nothing laid out yet
+  std::shared_ptr<LaidOutPercentages> percentages_; // shared by the gauges
 
   GaugeLook look_;
   bool showText_ = true;

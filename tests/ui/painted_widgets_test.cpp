@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
+#include <tuple>
 
 #include "telemetry/telemetry_record.h"
 #include "ui/battery_gauge_widget.h"
@@ -82,9 +84,16 @@ TEST(BatteryGaugeWidget, PaintsBackBarAndCapInTheirColours) {
 
 TEST(BatteryGaugeWidget, TheNumberSitsInTheMiddleOfTheBodyCutAtTheRim) {
   BatteryGaugeWidget gauge;
-  gauge.resize(34, 62);
-  for (int progress : {0, 7, 57, 100, 250, 65535}) {
-    SCOPED_TRACE(progress);
+  for (const auto& [size, scale, progress] :
+       {std::tuple{QSize(34, 62), 1.0, 0}, {QSize(34, 62), 1.0, 7}, {QSize(34, 62), 1.0, 57}, {QSize(34, 62), 1.0, 100},
+        {QSize(34, 62), 1.0, 250}, {QSize(34, 62), 1.0, 65535}, {QSize(34, 62), 1.3, 57}, {QSize(34, 62), 1.6, 57},
+        {QSize(34, 62), 1.6, 100}, {QSize(34, 62), 1.0, 57}, {QSize(40, 91), 1.0, 57}, {QSize(40, 91), 1.6, 57}}) {
+    SCOPED_TRACE(testing::Message() << progress << "% at " << scale << " times the font in " << size.width() << "x"
+                                    << size.height());
+    gauge.resize(size);
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    gauge.setFont(font);
     gauge.setLook({0x80D98D, 0x00FF00, progress, 0x80D98D});
     gauge.setShowText(true);
     const QImage drawn = gauge.grab().toImage();
