@@ -227,9 +227,9 @@ void QtSerialPort::pauseUntilWhole() {
   if (!readNotifier_ || !readNotifier_->isEnabled()) return;
   readNotifier_->setEnabled(false);
   paused_ = true;
-  // Rounded down: woken early, the port reads the last bytes as they come; woken late, the answer
-  // would wait in the port, and the next request with it.
-  resume_.start(std::chrono::duration_cast<std::chrono::milliseconds>(rest));
+  // Rounded up: woken before the last bytes, the port would wake once more for them (the timer
+  // counts whole ms); the answer then waits in the port for less than a millisecond.
+  resume_.start(std::chrono::round<std::chrono::milliseconds>(rest));
 }
 
 void QtSerialPort::resumeReading() {

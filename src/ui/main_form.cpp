@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_texts.h"
 #include "app/edition.h"
@@ -143,7 +144,8 @@ MainForm::MainForm(app::AppFolders folders, const link::Clock& clock, app::Dialo
   tick_.setInterval(kPollTickMs);
   connect(&tick_, &QTimer::timeout, this, &MainForm::pollTick);
   state_.hooks.startPollTick = [this] {
-    tick_.start();
+    ticksRideAnswers_ = false;
+    tick_.start(kPollTickMs);
     return tick_.isActive() && tick_.timerId() > 0 ? tick_.timerId() : 0;
   };
   state_.hooks.stopPollTick = [this](int) { tick_.stop(); };
@@ -518,10 +520,27 @@ std::optional<link::Message> MainForm::confirmPortSettings(const QString& port, 
 void MainForm::onReceive(std::span<const std::uint8_t> bytes) {
   receivedMs_ = clock_.monotonicMs();
   state_.receive(bytes);
-  if (tick_.isActive())
+  if (tick_.isActive()) {
     refreshAtTick();
-  else
+    tickWithAnswer();
+  } else {
     refresh(); // no tick to do it
+  }
+}
+
+void MainForm::tickWithAnswer() {
+  // Run from the event loop, not inside this receive: the tick reads the port itself.
+  if (ticksRideAnswers_ && receivedMs_ >= nextTickMs_ && tick_.remainingTime() > 0) tick_.start(0);
+}
+
+void MainForm::scheduleTick(std::int64_t now, bool backToBack) {
+  // The grid of due times is kept unless the tick ran a whole period late (held up): then, as a
+  // periodic timer does, the missed ticks are dropped.
+  nextTickMs_ = now - nextTickMs_ < kPollTickMs ? nextTickMs_ + kPollTickMs : now + kPollTickMs;
+  ticksRideAnswers_ = backToBack;
+  const int interval = backToBack ? static_cast<int>(std::max<std::int64_t>(0, nextTickMs_ + kTickSlackMs - now))
+                                  : kPollTickMs;
+  if (backToBack || tick_.interval() != kPollTickMs) tick_.start(interval);
 }
 
 void MainForm::onPortLost(const link::Message& reason) {
@@ -558,6 +577,7 @@ void MainForm::pollTick() {
   // Polling back to back, bytes come at every tick: the window follows at most every kTickRefreshMs.
   const bool backToBack = state_.telemetry().lineSpeed() && state_.polling.allQuery;
   if (refreshDue_ && (!backToBack || clock_.monotonicMs() - refreshedMs_ >= kTickRefreshMs)) refresh();
+  if (tick_.isActive()) scheduleTick(beforeRead, backToBack);
 }
 
 void MainForm::checkReplayEnd() {

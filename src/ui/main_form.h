@@ -97,6 +97,10 @@ public:
   // While polling goes back to back, the address box follows the polled address at most this often:
   // each move repaints the box and the tool bar behind it.
   static constexpr std::int64_t kAddressFollowMs = 250;
+  // Polling back to back, answers wake the window every few ms: a tick that falls due runs in the
+  // next such wake, and the timer comes this much after the due time only when none came. Ticks keep
+  // their 10 ms grid on average; one may run up to this late (a receive timeout counts 40 of them).
+  static constexpr int kTickSlackMs = 8;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -134,6 +138,10 @@ private:
   void showWindowStatus();
   // From the tick: a replay that has delivered all it recorded is ended once.
   void checkReplayEnd();
+  // The tick's timer for the next due time: every kPollTickMs, or polling back to back, kTickSlackMs
+  // after the due time (an answer's wake before then runs the tick: tickWithAnswer()).
+  void scheduleTick(std::int64_t now, bool backToBack);
+  void tickWithAnswer();
 
   std::unique_ptr<app::Dialogs> ownDialogs_;
   PostedDialogs dialogs_;
@@ -153,6 +161,8 @@ private:
   std::int64_t addressShownMs_ = 0; // when the address box last followed the selected address
   std::int64_t refreshedMs_ = 0;    // when the window was last refreshed
   std::int64_t receivedMs_ = 0;     // when bytes last came
+  std::int64_t nextTickMs_ = 0;     // when the next tick is due
+  bool ticksRideAnswers_ = false;   // polling back to back: see kTickSlackMs
 
   QToolBar* toolBar_ = nullptr;
   QToolButton* portButton_ = nullptr;

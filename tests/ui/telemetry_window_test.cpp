@@ -170,6 +170,53 @@ TEST_F(TelemetryWindowTest, AtLineSpeedTheAddressBoxFollowsAtABoundedRate) {
   EXPECT_TRUE(tickUntil([&] { return box->currentIndex() == state().linkState().selectedAddress; }, 20));
 }
 
+// Polling back to back, answers wake the window every few ms: a due tick runs in the wake of an
+// answer, the timer waits a little longer for one, and late ticks keep their 10 ms grid.
+TEST_F(TelemetryWindowTest, AtLineSpeedADueTickRunsInTheWakeOfAnAnswer) {
+  startWindow();
+  openPort();
+  toParallel();
+  settings().lineSpeed()->setChecked(true);
+  addressAndSelect({1, 2});
+  dialogs.answers = {true};
+  allQuery()->click();
+  ASSERT_TRUE(state().telemetry().lineSpeed());
+  int ticks = 0;
+  window->addTickHandler([&] { ++ticks; });
+  const QTimer& timer = window->pollTimer();
+  const std::uint8_t noise[] = {0x00};
+
+  clock.ms += MainForm::kPollTickMs;
+  window->pollTick();
+  ASSERT_EQ(timer.interval(), MainForm::kPollTickMs + MainForm::kTickSlackMs);
+  window->portBackend().onReceive(noise); // before the next tick is due
+  EXPECT_EQ(timer.interval(), MainForm::kPollTickMs + MainForm::kTickSlackMs);
+
+  clock.ms += MainForm::kPollTickMs;
+  window->portBackend().onReceive(noise);
+  EXPECT_EQ(timer.interval(), 0);
+  const int before = ticks;
+  for (int i = 0; i < 100 && ticks == before; ++i) QTest::qWait(5);
+  EXPECT_EQ(ticks, before + 1);
+  EXPECT_EQ(timer.interval(), MainForm::kPollTickMs + MainForm::kTickSlackMs);
+
+  // Each tick 7 ms late: the next is due 3 ms after it, not 10.
+  for (int i = 0; i < 20; ++i) {
+    clock.ms += MainForm::kPollTickMs + (i == 0 ? 7 : 0);
+    window->pollTick();
+    ASSERT_EQ(timer.interval(), MainForm::kPollTickMs - 7 + MainForm::kTickSlackMs) << i;
+  }
+  // Held up a while: the missed ticks are dropped, the grid starts again.
+  clock.ms += 100;
+  window->pollTick();
+  EXPECT_EQ(timer.interval(), MainForm::kPollTickMs + MainForm::kTickSlackMs);
+
+  allQuery()->click();
+  ASSERT_FALSE(allQuery()->isChecked());
+  window->pollTick();
+  EXPECT_EQ(timer.interval(), MainForm::kPollTickMs);
+}
+
 TEST_F(TelemetryWindowTest, AClickOpensTheDetailOfAModuleWithARecordOnly) {
   startWindow();
   window->portBackend().simulatorBus().module(3)->faults().silent = true;
