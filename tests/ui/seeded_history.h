@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "link/clock.h"
@@ -20,6 +21,8 @@ namespace bms::ui::picture {
 // Rows of table NoModule for `address`, one a second over the hour ending `endAgo` seconds ago.
 inline bool seedHour(const std::filesystem::path& dataAccess, const link::Clock& clock, int address = 1,
                      std::int64_t endAgo = 60) {
+  std::error_code made;
+  std::filesystem::create_directories(dataAccess, made);
   recordlog::DatabaseLog log(dataAccess);
   const sim::TelemetryModel model(7, 1);
   const std::int64_t end = trends::localSeconds(clock.now()) - endAgo;
