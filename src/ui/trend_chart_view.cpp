@@ -47,27 +47,39 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
     lines_.push_back(line);
   }
   more_.resize(lines_.size());
+  drawn_.resize(lines_.size());
   setRenderHint(QPainter::Antialiasing);
   setMinimumHeight(150);
   setCursor(Qt::OpenHandCursor);
 }
 
-void TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
+bool TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
   const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs), to = QDateTime::fromMSecsSinceEpoch(toMs);
+  bool changed = false;
   if (axisX_->min() != from || axisX_->max() != to || axisX_->format() != format) {
     clearLines();
     axisX_->setFormat(format);
     axisX_->setRange(from, to);
+    changed = true;
   }
-  fitValues(lines);
-  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, i < lines.size() ? lines[i] : Pieces{});
+  changed = fitValues(lines) || changed;
+  static const Pieces kNone;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Pieces& pieces = i < lines.size() ? lines[i] : kNone;
+    if (pieces == drawn_[i]) continue;
+    setPieces(i, pieces);
+    changed = true;
+  }
+  return changed;
 }
 
 void TrendChartView::clearLines() {
-  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (!drawn_[i].empty()) setPieces(i, {});
 }
 
 void TrendChartView::setPieces(std::size_t index, const Pieces& pieces) {
+  drawn_[index] = pieces;
   QLineSeries* first = lines_.at(index);
   first->replace(pieces.empty() ? QList<QPointF>() : pieces.front());
   std::vector<QLineSeries*>& more = more_[index];
@@ -95,7 +107,7 @@ int TrendChartView::pieceCount(int i) const {
   return count;
 }
 
-void TrendChartView::fitValues(const std::vector<Pieces>& lines) {
+bool TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   bool any = false;
   double low = 0, high = 0;
   for (const Pieces& pieces : lines)
@@ -110,10 +122,11 @@ void TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   // Set again, even to the same, the axis lays out and repaints its chart.
   const bool rangeChanges = axisY_->min() != ticks.min || axisY_->max() != ticks.max;
   const bool ticksChange = axisY_->tickCount() != ticks.count();
-  if (!rangeChanges && !ticksChange) return;
+  if (!rangeChanges && !ticksChange) return false;
   clearLines();
   if (rangeChanges) axisY_->setRange(ticks.min, ticks.max);
   if (ticksChange) axisY_->setTickCount(ticks.count());
+  return true;
 }
 
 qint64 TrendChartView::timeAt(const QPoint& pos) const {

@@ -28,8 +28,10 @@ public:
   using Pieces = std::vector<QList<QPointF>>;
   // The lines (pieces by line, x in ms since the epoch) over the time range [fromMs, toMs], the
   // value axis fitted to them with a margin. Each line's shape is worked out once: the axes are set
-  // while the lines are empty, as a change of either axis lays out every point drawn.
-  void draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
+  // while the lines are empty, as a change of either axis lays out every point drawn. A line as
+  // drawn is left alone, and so is the whole chart when nothing changed (false then): a redraw
+  // costs milliseconds.
+  bool draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
   // How many pieces line i shows now.
   int pieceCount(int i) const;
   int lineCount() const { return static_cast<int>(lines_.size()); }
@@ -53,9 +55,11 @@ private:
   void setPieces(std::size_t i, const Pieces& pieces);
   // Empties every line before an axis changes, so that the change lays out no point.
   void clearLines();
-  void fitValues(const std::vector<Pieces>& lines);
+  // True when the value axis changed (the lines were emptied first).
+  bool fitValues(const std::vector<Pieces>& lines);
 
   std::vector<QLineSeries*> lines_;
+  std::vector<Pieces> drawn_; // by line, as the series hold them
   std::vector<std::vector<QLineSeries*>> more_; // pieces after the first, by line; spare ones empty
   QDateTimeAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;

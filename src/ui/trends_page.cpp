@@ -202,15 +202,27 @@ void TrendsPage::sync(bool force) {
 
   const std::int64_t now = wiring_.now();
   const trends::TimeRange span = model_.range().shown(now);
-  if (!force && model_.revision() == drawnRevision_ && (span == drawnRange_ || underAPixelOn(span))) return;
-  drawnRange_ = span;
+  const bool sameData = !force && model_.revision() == drawnRevision_;
+  if (sameData && span == drawnSpan_) return;
+  drawnSpan_ = span;
   drawnRevision_ = model_.revision();
-  const std::vector<trends::TrendPoint> points = model_.points(span);
+  std::vector<trends::TrendPoint> points = model_.points(span);
+  const std::size_t inSpan = points.size();
   // The whole span, not zoomed, fits the data it has rather than showing it empty on the left.
   const bool whole = !model_.range().zoomed() && model_.range().following();
-  const trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
-  const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
+  trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
+  std::int64_t until = span.to;
+  if (!force && underAPixelOn(range, until)) {
+    // Under a pixel on, a redraw would show nothing new: the drawn range stays, and a chart whose
+    // lines in it did not change (newer points fall outside it) is not drawn again.
+    if (sameData) return;
+    range = drawnAxis_;
+    until = drawnUntil_;
+    points = model_.points({range.from, until});
+  }
   drawnAxis_ = range;
+  drawnUntil_ = until;
+  const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
 
   // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
   const link::DateTime end = trends::dateTimeOf(range.to);
@@ -231,17 +243,19 @@ void TrendsPage::sync(bool force) {
     }
     view->draw(lines, epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
   }
-  syncStatus(points.size());
+  syncStatus(inSpan);
 }
 
-bool TrendsPage::underAPixelOn(trends::TimeRange span) const {
+bool TrendsPage::underAPixelOn(trends::TimeRange axis, std::int64_t until) const {
   // Following, the span moves on every second; over an hour a second is a sixth of a pixel, and a
-  // redraw for it costs as much as one for a new point.
-  const std::int64_t moved = span.to - drawnRange_.to;
-  const std::int64_t axisSeconds = drawnAxis_.to - drawnAxis_.from;
+  // redraw for it costs as much as one for a new point. A fitted axis stays put between its steps
+  // while points come: they wait for a pixel's time too.
+  const std::int64_t width = drawnAxis_.to - drawnAxis_.from;
   const double pixels = charts_[0]->chart()->plotArea().width();
-  if (moved < 0 || span.from - drawnRange_.from != moved || axisSeconds <= 0 || pixels < 1) return false;
-  return static_cast<double>(moved) * pixels < static_cast<double>(axisSeconds);
+  const std::int64_t moved = axis.to - drawnAxis_.to;
+  const std::int64_t newer = until - drawnUntil_;
+  if (width <= 0 || pixels < 1 || axis.to - axis.from != width || moved < 0 || newer < 0) return false;
+  return static_cast<double>(std::max(moved, newer)) * pixels < static_cast<double>(width);
 }
 
 void TrendsPage::syncStatus(std::size_t points) {
