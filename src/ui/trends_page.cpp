@@ -16,6 +16,7 @@
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
 #include "link/message.h"
+#include "trends/flat_runs.h"
 #include "trends/local_time.h"
 #include "trends/trend_gaps.h"
 #include "ui/message_text.h"
@@ -235,7 +236,8 @@ void TrendsPage::sync(bool force) {
     std::vector<TrendChartView::Pieces> lines;
     for (TrendSeries series : kChartSpecs[i].series) {
       TrendChartView::Pieces& pieces = lines.emplace_back();
-      for (const auto& piece : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
+      for (const auto& cut : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
+        const std::vector<trends::SeriesPoint> piece = trends::withoutFlatRunInsides(cut);
         QList<QPointF>& line = pieces.emplace_back();
         line.reserve(static_cast<qsizetype>(piece.size()));
         for (const trends::SeriesPoint& p : piece) line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));

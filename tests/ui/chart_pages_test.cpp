@@ -170,11 +170,12 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
   find<QComboBox>("CB_ModuleAddr")->setCurrentIndex(1);
   ASSERT_EQ(state().linkState().selectedAddress, address);
   showPage("TS_Trends");
-  ASSERT_TRUE(tickAndWait([&] { return packLine()->count() == static_cast<qsizetype>(logged.size()); }))
-      << packLine()->count() << " " << trends().status()->text().toStdString();
-  EXPECT_NE(trends().status()->text().indexOf("5 from the record log"), -1) << trends().status()->text().toStdString();
+  ASSERT_TRUE(tickAndWait([&] {
+    return trends().status()->text().indexOf("5 from the record log") != -1 && packLine()->count() > 0;
+  })) << trends().status()->text().toStdString();
 
-  // The points are the records' (records of one second may come back in another order).
+  // The points are the records' (records of one second may come back in another order; the points
+  // inside a run of equal values are not drawn, the line being the same without them).
   std::vector<std::string> expected;
   std::vector<double> packs;
   for (const trends::TrendPoint& p : logged) {
@@ -182,8 +183,10 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
     packs.push_back(p.packMv);
   }
   std::vector<double> drawn = packValues();
-  std::sort(drawn.begin(), drawn.end());
-  std::sort(packs.begin(), packs.end());
+  for (auto* values : {&drawn, &packs}) {
+    std::sort(values->begin(), values->end());
+    values->erase(std::unique(values->begin(), values->end()), values->end());
+  }
   EXPECT_EQ(drawn, packs);
 
   // The shown range as CSV: a header and the five records, oldest first, with their record times.
