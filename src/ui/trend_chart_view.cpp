@@ -53,24 +53,19 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
   setCursor(Qt::OpenHandCursor);
 }
 
-bool TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
+void TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format) {
   const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs), to = QDateTime::fromMSecsSinceEpoch(toMs);
-  bool changed = false;
   if (axisX_->min() != from || axisX_->max() != to || axisX_->format() != format) {
     clearLines();
     axisX_->setFormat(format);
     axisX_->setRange(from, to);
-    changed = true;
   }
-  changed = fitValues(lines) || changed;
+  fitValues(lines);
   static const Pieces kNone;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const Pieces& pieces = i < lines.size() ? lines[i] : kNone;
-    if (pieces == drawn_[i]) continue;
-    setPieces(i, pieces);
-    changed = true;
+    if (pieces != drawn_[i]) setPieces(i, pieces);
   }
-  return changed;
 }
 
 void TrendChartView::clearLines() {
@@ -107,7 +102,7 @@ int TrendChartView::pieceCount(int i) const {
   return count;
 }
 
-bool TrendChartView::fitValues(const std::vector<Pieces>& lines) {
+void TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   bool any = false;
   double low = 0, high = 0;
   for (const Pieces& pieces : lines)
@@ -122,11 +117,10 @@ bool TrendChartView::fitValues(const std::vector<Pieces>& lines) {
   // Set again, even to the same, the axis lays out and repaints its chart.
   const bool rangeChanges = axisY_->min() != ticks.min || axisY_->max() != ticks.max;
   const bool ticksChange = axisY_->tickCount() != ticks.count();
-  if (!rangeChanges && !ticksChange) return false;
+  if (!rangeChanges && !ticksChange) return;
   clearLines();
   if (rangeChanges) axisY_->setRange(ticks.min, ticks.max);
   if (ticksChange) axisY_->setTickCount(ticks.count());
-  return true;
 }
 
 qint64 TrendChartView::timeAt(const QPoint& pos) const {

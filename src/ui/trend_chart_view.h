@@ -29,9 +29,8 @@ public:
   // The lines (pieces by line, x in ms since the epoch) over the time range [fromMs, toMs], the
   // value axis fitted to them with a margin. Each line's shape is worked out once: the axes are set
   // while the lines are empty, as a change of either axis lays out every point drawn. A line as
-  // drawn is left alone, and so is the whole chart when nothing changed (false then): a redraw
-  // costs milliseconds.
-  bool draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
+  // drawn is left alone, and so is the whole chart when nothing changed: a redraw costs milliseconds.
+  void draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
   // How many pieces line i shows now.
   int pieceCount(int i) const;
   int lineCount() const { return static_cast<int>(lines_.size()); }
@@ -55,8 +54,7 @@ private:
   void setPieces(std::size_t i, const Pieces& pieces);
   // Empties every line before an axis changes, so that the change lays out no point.
   void clearLines();
-  // True when the value axis changed (the lines were emptied first).
-  bool fitValues(const std::vector<Pieces>& lines);
+  void fitValues(const std::vector<Pieces>& lines);
 
   std::vector<QLineSeries*> lines_;
   std::vector<Pieces> drawn_; // by line, as the series hold them
