@@ -220,6 +220,11 @@ void TrendsPage::sync(bool force) {
     range = drawnAxis_;
     until = drawnUntil_;
     points = model_.points({range.from, until});
+  } else if (model_.range().following() && secondsAPixel(range) > 1) {
+    // Records of the second now may still come; drawn with the next pixel's move, they do not
+    // bring a redraw of their own.
+    until = span.to - 1;
+    points = model_.points({range.from, until});
   }
   drawnAxis_ = range;
   drawnUntil_ = until;
@@ -252,12 +257,17 @@ bool TrendsPage::underAPixelOn(trends::TimeRange axis, std::int64_t until) const
   // Following, the span moves on every second; over an hour a second is a sixth of a pixel, and a
   // redraw for it costs as much as one for a new point. A fitted axis stays put between its steps
   // while points come: they wait for a pixel's time too.
-  const std::int64_t width = drawnAxis_.to - drawnAxis_.from;
-  const double pixels = charts_[0]->chart()->plotArea().width();
   const std::int64_t moved = axis.to - drawnAxis_.to;
   const std::int64_t newer = until - drawnUntil_;
-  if (width <= 0 || pixels < 1 || axis.to - axis.from != width || moved < 0 || newer < 0) return false;
-  return static_cast<double>(std::max(moved, newer)) * pixels < static_cast<double>(width);
+  const double pixel = secondsAPixel(drawnAxis_);
+  if (pixel <= 0 || axis.to - axis.from != drawnAxis_.to - drawnAxis_.from || moved < 0 || newer < 0) return false;
+  return static_cast<double>(std::max(moved, newer)) < pixel;
+}
+
+double TrendsPage::secondsAPixel(trends::TimeRange axis) const {
+  const double pixels = charts_[0]->chart()->plotArea().width();
+  if (axis.to <= axis.from || pixels < 1) return 0;
+  return static_cast<double>(axis.to - axis.from) / pixels;
 }
 
 void TrendsPage::syncStatus(std::size_t points) {

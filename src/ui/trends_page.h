@@ -86,6 +86,8 @@ private:
   // Whether the time axis `axis` with points up to `until` is the one drawn moved on by less than a
   // pixel of the charts, and its points by less than a pixel's time.
   bool underAPixelOn(trends::TimeRange axis, std::int64_t until) const;
+  // Seconds of the time axis `axis` a pixel of the (narrower) charts holds; 0 before they are laid out.
+  double secondsAPixel(trends::TimeRange axis) const;
 
   std::uint64_t drawnRevision_ = 0;
   trends::TimeRange drawnSpan_{};  // the range shown when last drawn
