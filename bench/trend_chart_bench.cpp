@@ -9,6 +9,8 @@
 // again), as the trends page did before.
 // BM_TrendChartAxesThenLines: TrendChartView::draw(), which sets the axes while the lines are empty,
 // with the view's own pen.
+// BM_TrendChartNewPointFixedAxes: TrendChartView::draw() with both axes as drawn and a new point at
+// the end of each line, as for young data inside its fitted axis or a short span that stays put.
 
 #include <QApplication>
 #include <QChart>
@@ -99,6 +101,26 @@ void BM_TrendChartAxesThenLines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TrendChartAxesThenLines)->Arg(1300)->Arg(600)->Unit(benchmark::kMicrosecond);
+
+void BM_TrendChartNewPointFixedAxes(benchmark::State& state) {
+  QApplication& app = offscreenApplication();
+  const auto owned = chart();
+  ui::TrendChartView& view = *owned;
+  const auto points = static_cast<int>(state.range(0));
+  std::vector<ui::TrendChartView::Pieces> lines = hourOfLines(0, points);
+  view.draw(lines, kStartMs - 3'600'000, kStartMs + 60'000, QStringLiteral("HH:mm"));
+  int second = 0;
+  for (auto _ : state) {
+    ++second;
+    // The newest point moves within the values drawn, so that the value axis stays as it is.
+    for (std::size_t l = 0; l < lines.size(); ++l)
+      lines[l].front().last().setY(3300 + 40 * static_cast<int>(l) + second % 50);
+    view.draw(lines, kStartMs - 3'600'000, kStartMs + 60'000, QStringLiteral("HH:mm"));
+    view.viewport()->repaint();
+    app.processEvents();
+  }
+}
+BENCHMARK(BM_TrendChartNewPointFixedAxes)->Arg(1300)->Arg(600)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "trends/trend_range.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace bms::trends {
@@ -52,9 +53,16 @@ void TrendRange::zoom(double factor, std::int64_t anchor, std::int64_t now) {
 void TrendRange::pan(std::int64_t seconds, std::int64_t now) { place(shown(now).from + seconds, now); }
 
 TimeRange fitToData(TimeRange range, std::int64_t first) {
-  const std::int64_t from = std::min(first, range.to - TrendRange::kMinWidth);
-  if (from > range.from) range.from = from;
-  return range;
+  constexpr std::array<std::int64_t, 10> kSteps = {5, 10, 15, 30, 60, 120, 300, 600, 900, 1800};
+  const std::int64_t width = std::max(range.to - first, TrendRange::kMinWidth);
+  std::int64_t step = kSteps.front();
+  for (std::int64_t s : kSteps)
+    if (10 * s <= width) step = s;
+  // Local seconds are positive: a division rounds down.
+  const std::int64_t end = (range.to + step - 1) / step * step;
+  const std::int64_t from = std::min(first, end - TrendRange::kMinWidth);
+  if (end - from >= range.to - range.from) return range;
+  return {from, end};
 }
 
 } // namespace bms::trends

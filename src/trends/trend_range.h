@@ -16,8 +16,10 @@ struct TimeRange {
   bool operator==(const TimeRange&) const = default;
 };
 
-// The first view of a span fits the data it has: from the first point (`first`) to the range's end,
-// at least kMinWidth wide, never wider than `range`.
+// The first view of a span fits the data it has: from the first point (`first`) to the range's end
+// rounded up to a round time (a step of 5 s, 10 s, 15 s, 30 s, 1, 2, 5, 10, 15 or 30 minutes, at
+// most a tenth of the width), at least kMinWidth wide; `range` itself once that would be as wide.
+// The end so moves on in steps: new points land inside an axis that stays put meanwhile.
 TimeRange fitToData(TimeRange range, std::int64_t first);
 
 class TrendRange {

@@ -47,6 +47,7 @@ TrendChartView::TrendChartView(const QString& title, const QString& unit, const 
     lines_.push_back(line);
   }
   more_.resize(lines_.size());
+  drawn_.resize(lines_.size());
   setRenderHint(QPainter::Antialiasing);
   setMinimumHeight(150);
   setCursor(Qt::OpenHandCursor);
@@ -60,14 +61,20 @@ void TrendChartView::draw(const std::vector<Pieces>& lines, qint64 fromMs, qint6
     axisX_->setRange(from, to);
   }
   fitValues(lines);
-  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, i < lines.size() ? lines[i] : Pieces{});
+  static const Pieces kNone;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Pieces& pieces = i < lines.size() ? lines[i] : kNone;
+    if (pieces != drawn_[i]) setPieces(i, pieces);
+  }
 }
 
 void TrendChartView::clearLines() {
-  for (std::size_t i = 0; i < lines_.size(); ++i) setPieces(i, {});
+  for (std::size_t i = 0; i < lines_.size(); ++i)
+    if (!drawn_[i].empty()) setPieces(i, {});
 }
 
 void TrendChartView::setPieces(std::size_t index, const Pieces& pieces) {
+  drawn_[index] = pieces;
   QLineSeries* first = lines_.at(index);
   first->replace(pieces.empty() ? QList<QPointF>() : pieces.front());
   std::vector<QLineSeries*>& more = more_[index];

@@ -28,7 +28,8 @@ public:
   using Pieces = std::vector<QList<QPointF>>;
   // The lines (pieces by line, x in ms since the epoch) over the time range [fromMs, toMs], the
   // value axis fitted to them with a margin. Each line's shape is worked out once: the axes are set
-  // while the lines are empty, as a change of either axis lays out every point drawn.
+  // while the lines are empty, as a change of either axis lays out every point drawn. A line as
+  // drawn is left alone, and so is the whole chart when nothing changed: a redraw costs milliseconds.
   void draw(const std::vector<Pieces>& lines, qint64 fromMs, qint64 toMs, const QString& format);
   // How many pieces line i shows now.
   int pieceCount(int i) const;
@@ -56,6 +57,7 @@ private:
   void fitValues(const std::vector<Pieces>& lines);
 
   std::vector<QLineSeries*> lines_;
+  std::vector<Pieces> drawn_; // by line, as the series hold them
   std::vector<std::vector<QLineSeries*>> more_; // pieces after the first, by line; spare ones empty
   QDateTimeAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;

@@ -16,6 +16,7 @@
 #include "app/charts_wiring.h"
 #include "app/dialogs.h"
 #include "link/message.h"
+#include "trends/flat_runs.h"
 #include "trends/local_time.h"
 #include "trends/trend_gaps.h"
 #include "ui/message_text.h"
@@ -202,15 +203,32 @@ void TrendsPage::sync(bool force) {
 
   const std::int64_t now = wiring_.now();
   const trends::TimeRange span = model_.range().shown(now);
-  if (!force && model_.revision() == drawnRevision_ && (span == drawnRange_ || underAPixelOn(span))) return;
-  drawnRange_ = span;
+  const bool sameData = !force && model_.revision() == drawnRevision_;
+  if (sameData && span == drawnSpan_) return;
+  drawnSpan_ = span;
   drawnRevision_ = model_.revision();
-  const std::vector<trends::TrendPoint> points = model_.points(span);
+  std::vector<trends::TrendPoint> points = model_.points(span);
+  const std::size_t inSpan = points.size();
   // The whole span, not zoomed, fits the data it has rather than showing it empty on the left.
   const bool whole = !model_.range().zoomed() && model_.range().following();
-  const trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
-  const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
+  trends::TimeRange range = whole && !points.empty() ? trends::fitToData(span, points.front().time) : span;
+  std::int64_t until = span.to;
+  if (!force && underAPixelOn(range, until)) {
+    // Under a pixel on, a redraw would show nothing new: the drawn range stays, and a chart whose
+    // lines in it did not change (newer points fall outside it) is not drawn again.
+    if (sameData) return;
+    range = drawnAxis_;
+    until = drawnUntil_;
+    points = model_.points({range.from, until});
+  } else if (model_.range().following() && secondsAPixel(range) > 1) {
+    // Records of the second now may still come; drawn with the next pixel's move, they do not
+    // bring a redraw of their own.
+    until = span.to - 1;
+    points = model_.points({range.from, until});
+  }
   drawnAxis_ = range;
+  drawnUntil_ = until;
+  const std::vector<trends::TimeRange> gaps = trends::gaps(points, trends::gapSeconds(points));
 
   // The local time's offset from UTC at the range's end (a jump of the clock inside is not drawn).
   const link::DateTime end = trends::dateTimeOf(range.to);
@@ -223,7 +241,8 @@ void TrendsPage::sync(bool force) {
     std::vector<TrendChartView::Pieces> lines;
     for (TrendSeries series : kChartSpecs[i].series) {
       TrendChartView::Pieces& pieces = lines.emplace_back();
-      for (const auto& piece : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
+      for (const auto& cut : trends::splitAtGaps(trends::seriesPoints(points, series, range, limit), gaps)) {
+        const std::vector<trends::SeriesPoint> piece = trends::withoutFlatRunInsides(cut);
         QList<QPointF>& line = pieces.emplace_back();
         line.reserve(static_cast<qsizetype>(piece.size()));
         for (const trends::SeriesPoint& p : piece) line.append(QPointF(static_cast<qreal>(epochMs(p.time)), p.value));
@@ -231,17 +250,24 @@ void TrendsPage::sync(bool force) {
     }
     view->draw(lines, epochMs(range.from), epochMs(range.to), axisFormat(range.to - range.from));
   }
-  syncStatus(points.size());
+  syncStatus(inSpan);
 }
 
-bool TrendsPage::underAPixelOn(trends::TimeRange span) const {
+bool TrendsPage::underAPixelOn(trends::TimeRange axis, std::int64_t until) const {
   // Following, the span moves on every second; over an hour a second is a sixth of a pixel, and a
-  // redraw for it costs as much as one for a new point.
-  const std::int64_t moved = span.to - drawnRange_.to;
-  const std::int64_t axisSeconds = drawnAxis_.to - drawnAxis_.from;
+  // redraw for it costs as much as one for a new point. A fitted axis stays put between its steps
+  // while points come: they wait for a pixel's time too.
+  const std::int64_t moved = axis.to - drawnAxis_.to;
+  const std::int64_t newer = until - drawnUntil_;
+  const double pixel = secondsAPixel(drawnAxis_);
+  if (pixel <= 0 || axis.to - axis.from != drawnAxis_.to - drawnAxis_.from || moved < 0 || newer < 0) return false;
+  return static_cast<double>(std::max(moved, newer)) < pixel;
+}
+
+double TrendsPage::secondsAPixel(trends::TimeRange axis) const {
   const double pixels = charts_[0]->chart()->plotArea().width();
-  if (moved < 0 || span.from - drawnRange_.from != moved || axisSeconds <= 0 || pixels < 1) return false;
-  return static_cast<double>(moved) * pixels < static_cast<double>(axisSeconds);
+  if (axis.to <= axis.from || pixels < 1) return 0;
+  return static_cast<double>(axis.to - axis.from) / pixels;
 }
 
 void TrendsPage::syncStatus(std::size_t points) {

@@ -46,7 +46,8 @@ public:
   void setParallel(bool parallel);
   bool parallel() const { return parallel_; }
   // Redraws the charts when the module's points or the shown range changed since the last time
-  // (always with `force`), and the status line.
+  // (always with `force`), and the status line. While the range follows the clock and has moved on
+  // by less than a pixel, the charts keep the range drawn: newer points show once it moved a pixel.
   void sync(bool force = false);
 
   // The shown range of the shown module, all its points, as CSV; false when the file cannot be written.
@@ -82,12 +83,16 @@ private:
   QLabel* status_ = nullptr;
   bool parallel_ = false;
 
-  // Whether the span, its points unchanged, moved on by less than a pixel of the charts since drawn.
-  bool underAPixelOn(trends::TimeRange span) const;
+  // Whether the time axis `axis` with points up to `until` is the one drawn moved on by less than a
+  // pixel of the charts, and its points by less than a pixel's time.
+  bool underAPixelOn(trends::TimeRange axis, std::int64_t until) const;
+  // Seconds of the time axis `axis` a pixel of the (narrower) charts holds; 0 before they are laid out.
+  double secondsAPixel(trends::TimeRange axis) const;
 
   std::uint64_t drawnRevision_ = 0;
-  trends::TimeRange drawnRange_{};
-  trends::TimeRange drawnAxis_{}; // the time axis drawn for drawnRange_
+  trends::TimeRange drawnSpan_{};  // the range shown when last drawn
+  trends::TimeRange drawnAxis_{};  // the time axis drawn
+  std::int64_t drawnUntil_ = 0;    // the newest time whose points are drawn
   qint64 offsetMs_ = 0;     // epoch ms minus local seconds × 1000 at the drawn range
   qint64 panRemainder_ = 0; // ms of dragging not yet a whole second
 };

@@ -57,5 +57,32 @@ TEST(TrendRange, PanStopsAtTheEndsOfTheSpan) {
   EXPECT_FALSE(r.zoomed());
 }
 
+// The whole span fitted to young data: from the first point to the end rounded up to a round step
+// of at most a tenth of the width, so that the axis stays put for a while as points come.
+TEST(TrendRange, FitToDataEndsAtARoundTimeAFewStepsAhead) {
+  constexpr std::int64_t kRound = 3600 * 1000; // a multiple of every step
+  struct Case {
+    std::int64_t now, first;
+    TimeRange fitted;
+  };
+  const Case cases[] = {
+      {kRound, kRound - 10, {kRound - 60, kRound}},              // the least width, already at a step
+      {kRound + 1, kRound - 10, {kRound + 5 - 60, kRound + 5}},  // a minute: steps of 5 s
+      {kRound + 4, kRound - 10, {kRound + 5 - 60, kRound + 5}},  // the same axis for the next seconds
+      {kRound + 1, kRound - 300, {kRound - 300, kRound + 30}},   // 5 minutes: 30 s
+      {kRound + 61, kRound - 1200, {kRound - 1200, kRound + 120}}, // 21 minutes: 2 minutes
+      {kRound + 1, kRound - 3000, {kRound - 3000, kRound + 300}}, // 50 minutes: 5 minutes
+      {kRound + 1, kRound - 3400, {kRound + 1 - 3600, kRound + 1}}, // the step would reach past the span
+      {kRound + 1, kRound - 3599, {kRound + 1 - 3600, kRound + 1}},
+  };
+  for (const Case& c : cases) {
+    const TimeRange span{c.now - 3600, c.now};
+    const TimeRange fitted = fitToData(span, c.first);
+    EXPECT_EQ(fitted, c.fitted) << c.now - kRound << " " << c.first - kRound;
+    EXPECT_GE(fitted.to, c.now);
+    EXPECT_LE(10 * (fitted.to - c.now), std::max<std::int64_t>(60, c.now - c.first)) << "at most a tenth empty";
+  }
+}
+
 } // namespace
 } // namespace bms::trends

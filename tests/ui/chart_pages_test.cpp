@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QThread>
@@ -85,8 +86,12 @@ TEST_F(ChartPagesTest, ParallelPollAddsAPointToTheChosenModulesTrendsForEachReco
                           2 * ChartPages::kRedrawMs / 10))
         << n;
     EXPECT_EQ(packLine()->points().back().y(), pack);
-    EXPECT_EQ(packLine()->points().back().x(),
-              trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch()); // the newest point at the right end
+    // The newest point near the right end: the axis ends at the next round 5 s.
+    const QDateTime axisEnd = trends().chart(0)->timeAxis()->max();
+    const qint64 beforeEnd = axisEnd.toMSecsSinceEpoch() - static_cast<qint64>(packLine()->points().back().x());
+    EXPECT_GE(beforeEnd, 0) << n;
+    EXPECT_LT(beforeEnd, 5000) << n;
+    EXPECT_EQ(axisEnd.time().second() % 5, 0) << axisEnd.toString().toStdString();
     nextSecond();
   }
   // The first view fits the data it has: the least width of a minute, not an hour of empty chart.
@@ -165,11 +170,12 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
   find<QComboBox>("CB_ModuleAddr")->setCurrentIndex(1);
   ASSERT_EQ(state().linkState().selectedAddress, address);
   showPage("TS_Trends");
-  ASSERT_TRUE(tickAndWait([&] { return packLine()->count() == static_cast<qsizetype>(logged.size()); }))
-      << packLine()->count() << " " << trends().status()->text().toStdString();
-  EXPECT_NE(trends().status()->text().indexOf("5 from the record log"), -1) << trends().status()->text().toStdString();
+  ASSERT_TRUE(tickAndWait([&] {
+    return trends().status()->text().indexOf("5 from the record log") != -1 && packLine()->count() > 0;
+  })) << trends().status()->text().toStdString();
 
-  // The points are the records' (records of one second may come back in another order).
+  // The points are the records' (records of one second may come back in another order; the points
+  // inside a run of equal values are not drawn, the line being the same without them).
   std::vector<std::string> expected;
   std::vector<double> packs;
   for (const trends::TrendPoint& p : logged) {
@@ -177,8 +183,10 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
     packs.push_back(p.packMv);
   }
   std::vector<double> drawn = packValues();
-  std::sort(drawn.begin(), drawn.end());
-  std::sort(packs.begin(), packs.end());
+  for (auto* values : {&drawn, &packs}) {
+    std::sort(values->begin(), values->end());
+    values->erase(std::unique(values->begin(), values->end()), values->end());
+  }
   EXPECT_EQ(drawn, packs);
 
   // The shown range as CSV: a header and the five records, oldest first, with their record times.
@@ -204,9 +212,10 @@ TEST_F(ChartPagesTest, AutomaticQueryRecordsComeBackFromTheRecordLogAfterARestar
   EXPECT_FALSE(QImage(qsPath(pngFile)).isNull());
 }
 
-// Following over an hour, a second moves the axis by less than a pixel: the charts wait for a move
-// of a pixel or more, while a new point is drawn at the next redraw whatever the move.
-TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixelOrForANewPoint) {
+// Following over an hour, a second moves the axis by less than a pixel: the charts keep the range
+// drawn until the span moved a pixel or more. A point inside it is drawn at the next redraw; one
+// newer than its end waits for that move (it would land on the last pixel column anyway).
+TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixel) {
   startWindow();
   showPage("TS_Trends");
   const auto axisEnd = [this] { return trends().chart(0)->timeAxis()->max().toMSecsSinceEpoch(); };
@@ -214,25 +223,37 @@ TEST_F(ChartPagesTest, TheFollowedSpanIsRedrawnOnceItMovedAPixelOrForANewPoint) 
   redrawn();
   const qint64 drawnEnd = axisEnd();
   const double secondsAPixel = 3600.0 / trends().chart(0)->chart()->plotArea().width();
-  ASSERT_GT(secondsAPixel, 1.0) << "the chart is too wide for a second to be under a pixel";
-
-  nextSecond();
-  redrawn();
-  EXPECT_EQ(axisEnd(), drawnEnd) << "a second is under a pixel";
+  ASSERT_GT(secondsAPixel, 2.0) << "the chart is too wide for two seconds to be under a pixel";
 
   app::ChartsWiring& wiring = state().charts();
-  trends::TrendPoint point;
-  point.time = wiring.now() - 3590; // the axis stays an hour wide
-  point.packMv = 52'000;
-  wiring.trends.add(state().linkState().selectedAddress, point);
+  const auto add = [&](std::int64_t time, std::int32_t packMv) {
+    trends::TrendPoint point;
+    point.time = time;
+    point.packMv = packMv;
+    wiring.trends.add(state().linkState().selectedAddress, point);
+  };
+  // Points from near the span's start: the axis is the span, not fitted to the data.
+  add(wiring.now() - 3590, 52'000);
   redrawn();
-  EXPECT_EQ(axisEnd(), drawnEnd + 1000) << "a new point is drawn at once";
-  ASSERT_EQ(packLine()->count(), 1);
+  ASSERT_EQ(trends().chart(0)->timeAxis()->min().msecsTo(trends().chart(0)->timeAxis()->max()), 3'600'000);
+  EXPECT_EQ(axisEnd(), drawnEnd);
+  ASSERT_EQ(packLine()->count(), 1) << "a point inside the drawn range is drawn at once";
+
+  nextSecond();
+  QSignalSpy replaced(packLine(), &QXYSeries::pointsReplaced);
+  add(wiring.now(), 52'100); // newer than the range drawn
+  redrawn();
+  EXPECT_EQ(axisEnd(), drawnEnd) << "a second is under a pixel";
+  EXPECT_EQ(packLine()->count(), 1) << "the newer point waits";
+  EXPECT_EQ(replaced.count(), 0) << "nothing to draw, the line is left alone";
+  EXPECT_NE(trends().status()->text().indexOf("2 points"), -1) << trends().status()->text().toStdString();
 
   const int pixelOn = static_cast<int>(std::ceil(secondsAPixel));
-  for (int s = 0; s < pixelOn; ++s) nextSecond();
+  for (int s = 1; s < pixelOn; ++s) nextSecond();
   redrawn();
-  EXPECT_EQ(axisEnd(), drawnEnd + 1000 * (1 + pixelOn)) << "moved a pixel";
+  EXPECT_EQ(axisEnd(), drawnEnd + 1000 * pixelOn) << "moved a pixel";
+  ASSERT_EQ(packLine()->count(), 2) << "the newer point shows";
+  EXPECT_EQ(packLine()->points().back().y(), 52'100);
 }
 
 // An hour of a module polled at line speed holds thousands of points: each line is drawn from the

@@ -14,10 +14,7 @@
 #include <cstdio>
 
 #include "picture_support.h"
-#include "sim/telemetry_model.h"
-#include "recordlog/database_log.h"
-#include "recordlog/log_row.h"
-#include "trends/local_time.h"
+#include "seeded_history.h"
 #include "ui/application.h"
 #include "ui/settings_page.h"
 #include "ui/telemetry_pages.h"
@@ -25,27 +22,6 @@
 using namespace bms::ui::picture;
 
 namespace {
-
-// An hour of records of module 1, one a second, ending a minute ago, as rows of table NoModule.
-bool seedHour(const std::filesystem::path& dataAccess, const bms::link::Clock& clock) {
-  using namespace bms;
-  recordlog::DatabaseLog log(dataAccess);
-  const sim::TelemetryModel model(7, 1);
-  const std::int64_t end = trends::localSeconds(clock.now()) - 60;
-  std::vector<recordlog::DatabaseRow> rows;
-  for (std::int64_t t = end - 3600; t < end; ++t) {
-    const sim::Telemetry s = model.at(t * 1000);
-    link::Bytes frame(8, 0);
-    const link::Bytes data = sim::encodeTelemetry(s);
-    frame.insert(frame.end(), data.begin(), data.end());
-    recordlog::LogRow row = recordlog::logRow(telemetry::decodeTelemetry(frame), {});
-    row.address = std::to_string(1);
-    rows.push_back({recordlog::LogTable::NoModule, row, false, trends::databaseTimeText(t)});
-  }
-  const std::string error = log.insert(rows);
-  if (!error.empty()) std::fprintf(stderr, "seeding the record log: %s\n", error.c_str());
-  return error.empty();
-}
 
 void showPage(bms::ui::MainForm& window, const char* name) {
   window.pageControl()->setCurrentWidget(child<QWidget>(window, name));

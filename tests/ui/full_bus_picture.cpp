@@ -14,7 +14,8 @@
 // threads, and the window thread alone), its resident memory and the paints of the last 30 s (all
 // widgets per second, and the widgets painted most). --page NAME (before --line-speed) keeps that
 // one page on the screen throughout, for a long run. Polling then runs in the event loop itself,
-// woken by each event as in the application.
+// woken by each event as in the application. --history (anywhere) first puts an hour of module 1's
+// records in the record log, so that the trends page follows a full span from the start.
 
 #include <QAbstractButton>
 #include <QTabWidget>
@@ -41,6 +42,7 @@
 #include "link/command_catalogue.h"
 #include "link/frame.h"
 #include "picture_support.h"
+#include "seeded_history.h"
 #include "sim/pty_server.h"
 #include "ui/application.h"
 #include "ui/settings_page.h"
@@ -145,6 +147,14 @@ double residentMb() {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0); // lines as they come, also when piped
   bms::ui::Application application(argc, argv);
+  bool history = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--history") == 0) {
+      history = true;
+      std::copy(argv + i + 1, argv + argc, argv + i);
+      --argc;
+      break;
+    }
   const bool lineSpeed = argc >= 2 && std::strcmp(argv[argc - 1], "--line-speed") == 0;
   if (lineSpeed) --argc;
   const char* onlyPage = nullptr;
@@ -153,7 +163,7 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   if (argc != 3 && argc != 4) {
-    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [[--page NAME] --line-speed]\n", stderr);
+    std::fputs("usage: ui_full_bus_picture PORT FILE.PNG [SECONDS] [[--page NAME] --line-speed] [--history]\n", stderr);
     return 2;
   }
   const int seconds = argc == 4 ? std::atoi(argv[3]) : 70;
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
   settings.save();
   bms::link::SystemClock clock;
   bms::ui::MainForm window(bms::app::AppFolders(appDir, appDir), clock); // the real message boxes
+  if (history && !seedHour(window.state().folders().dataAccess(), clock, 1, 0)) return 1;
   BoxClicker clicker;
 
   QElapsedTimer sinceTick;
