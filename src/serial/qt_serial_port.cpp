@@ -227,8 +227,9 @@ void QtSerialPort::pauseUntilWhole() {
   if (!readNotifier_ || !readNotifier_->isEnabled()) return;
   readNotifier_->setEnabled(false);
   paused_ = true;
-  // Rounded up: woken before the last bytes, the port would wake once more for them (the timer
-  // counts whole ms); the answer then waits in the port for less than a millisecond.
+  // To the nearest ms (the timer counts whole ms): rounded down, the port mostly woke before the
+  // last bytes and once more for them; rounded up, the answer waited in the port, and the next
+  // request with it, half a millisecond on average.
   resume_.start(std::chrono::round<std::chrono::milliseconds>(rest));
 }
 
