@@ -10,7 +10,9 @@ inline QApplication& offscreenApplication() {
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
   static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
+  // Never destroyed: at exit, after main(), Qt's own globals may be gone before a static
+  // application, and its destructor then crashed the benchmark.
+  static QApplication* const app = new QApplication(argc, argv);
   (void)offscreen;
-  return app;
+  return *app;
 }
