@@ -224,7 +224,9 @@ void TrendsPage::sync(bool force) {
     // Records of the second now may still come; drawn with the next pixel's move, they do not
     // bring a redraw of their own.
     until = span.to - 1;
-    points = model_.points({range.from, until});
+    // The range starts at the span's start or at its first point: the points read for the span are
+    // the range's, less the newest second, cut off rather than read again.
+    while (!points.empty() && points.back().time > until) points.pop_back();
   }
   drawnAxis_ = range;
   drawnUntil_ = until;
